@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the tests, the example host and the
+# benchmarks need. Safe to run again: it only calls apt-get when something is missing.
+set -euo pipefail
+
+packages=(
+  g++ gfortran cmake make pkg-config binutils
+  libgtest-dev libgmock-dev
+  libopenblas-dev        # BLAS and LAPACK (OpenBLAS's xerbla returns to the caller)
+  libmumps-seq-dev       # sequential MUMPS, behind the PARDISO-shaped solver layer
+  libmetis-dev           # nested-dissection ordering handed to MUMPS
+  libscotch-dev
+  libarpack2-dev         # ARPACK (arpack-ng), called through its Fortran routines
+  python3-scipy          # side-by-side runs of the benchmarks, with /usr/bin/python3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The numerical libraries must resolve LAPACK to OpenBLAS, never to the reference build
+# (whose xerbla stops the process on an invalid argument).
+lapack=$(readlink -f /usr/lib/x86_64-linux-gnu/liblapack.so.3 || true)
+case "$lapack" in
+  *openblas*) ;;
+  *) echo "install-deps: liblapack.so.3 resolves to '$lapack', not OpenBLAS" >&2; exit 1 ;;
+esac

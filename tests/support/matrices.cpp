@@ -1,0 +1,81 @@
+#include "matrices.hpp"
+
+#include <cmath>
+#include <numbers>
+
+namespace nsolverb::test {
+
+Pencil fe1d_pencil(int n) {
+    const double h = 1.0 / (n + 1);
+    Pencil p;
+    p.K.n = n;
+    p.K.ia.push_back(1);
+    for (int i = 1; i <= n; ++i) {
+        p.K.ja.push_back(i);
+        p.K.val.push_back(2.0 / h);
+        p.Mval.push_back(4.0 * h / 6.0);
+        if (i < n) {
+            p.K.ja.push_back(i + 1);
+            p.K.val.push_back(-1.0 / h);
+            p.Mval.push_back(h / 6.0);
+        }
+        p.K.ia.push_back(static_cast<int>(p.K.ja.size()) + 1);
+    }
+    return p;
+}
+
+double fe1d_eigenvalue(int n, int k) {
+    const double h = 1.0 / (n + 1);
+    const double c = std::cos(k * std::numbers::pi * h);
+    return 6.0 / (h * h) * (1.0 - c) / (2.0 + c);
+}
+
+namespace {
+std::vector<double> packed_tridiagonal(int n, double diagonal, double off) {
+    std::vector<double> ap(static_cast<std::size_t>(n) * (n + 1) / 2, 0.0);
+    for (int j = 0; j < n; ++j) {
+        const std::size_t column = static_cast<std::size_t>(j) * (j + 1) / 2;
+        ap[column + j] = diagonal;
+        if (j > 0) ap[column + j - 1] = off;
+    }
+    return ap;
+}
+}  // namespace
+
+std::vector<double> fe1d_packed_K(int n) {
+    const double h = 1.0 / (n + 1);
+    return packed_tridiagonal(n, 2.0 / h, -1.0 / h);
+}
+
+std::vector<double> fe1d_packed_M(int n) {
+    const double h = 1.0 / (n + 1);
+    return packed_tridiagonal(n, 4.0 * h / 6.0, h / 6.0);
+}
+
+std::vector<double> dense_from_upper(const Csr& a, const std::vector<double>& values) {
+    const std::size_t n = static_cast<std::size_t>(a.n);
+    std::vector<double> d(n * n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (int p = a.ia[i] - 1; p < a.ia[i + 1] - 1; ++p) {
+            const std::size_t j = static_cast<std::size_t>(a.ja[static_cast<std::size_t>(p)] - 1);
+            d[i + j * n] += values[static_cast<std::size_t>(p)];
+            if (i != j) d[j + i * n] += values[static_cast<std::size_t>(p)];
+        }
+    }
+    return d;
+}
+
+double residual_norm(int n, const std::vector<double>& A, const std::vector<double>& B,
+                     const double* x, double lambda) {
+    const std::size_t N = static_cast<std::size_t>(n);
+    double r2 = 0.0, x2 = 0.0;
+    for (std::size_t i = 0; i < N; ++i) {
+        double r = 0.0;
+        for (std::size_t j = 0; j < N; ++j) r += (A[i + j * N] - lambda * B[i + j * N]) * x[j];
+        r2 += r * r;
+        x2 += x[i] * x[i];
+    }
+    return std::sqrt(r2 / x2);
+}
+
+}  // namespace nsolverb::test

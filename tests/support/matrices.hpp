@@ -1,0 +1,39 @@
+// Test problems with known answers, in the host's storage formats.
+#pragma once
+
+#include <vector>
+
+namespace nsolverb::test {
+
+// One-based CSR, as the host passes it.
+struct Csr {
+    int n = 0;
+    std::vector<int> ia, ja;
+    std::vector<double> val;
+};
+
+// The pencil of 1D linear finite elements on (0, 1), both ends fixed, n interior nodes,
+// h = 1/(n+1): K = (1/h) tridiag(-1, 2, -1), M = (h/6) tridiag(1, 4, 1), both as upper
+// triangles on one pattern (row n stores only its diagonal).
+struct Pencil {
+    Csr K;
+    std::vector<double> Mval;  // M's values on K's pattern
+};
+Pencil fe1d_pencil(int n);
+
+// The k-th eigenvalue (k = 1..n, ascending) of fe1d_pencil(n):
+// (6/h^2) (1 - cos(k pi h)) / (2 + cos(k pi h)).
+double fe1d_eigenvalue(int n, int k);
+
+// Packed upper triangles (column by column) of the same K and M.
+std::vector<double> fe1d_packed_K(int n);
+std::vector<double> fe1d_packed_M(int n);
+
+// Full dense (column-major) form of an upper-triangle CSR symmetric matrix.
+std::vector<double> dense_from_upper(const Csr& a, const std::vector<double>& values);
+
+// ||A x - lambda B x|| / ||x|| for dense column-major A, B.
+double residual_norm(int n, const std::vector<double>& A, const std::vector<double>& B,
+                     const double* x, double lambda);
+
+}  // namespace nsolverb::test
