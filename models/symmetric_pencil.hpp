@@ -1,0 +1,19 @@
+// A sparse symmetric pencil (K, M) as the host passes it: upper triangles in one-based CSR,
+// M's values stored on K's pattern.
+#pragma once
+
+#include <vector>
+
+namespace nsolverb::models {
+
+struct SymmetricPencil {
+    int n = 0;
+    std::vector<int> ia;  // n + 1 row starts, one-based
+    std::vector<int> ja;  // column indices, one-based, ascending within a row
+    std::vector<double> K;
+    std::vector<double> M;
+
+    int stored_entries() const { return ia.empty() ? 0 : ia.back() - 1; }
+};
+
+}  // namespace nsolverb::models
