@@ -1,13 +1,13 @@
 // Speed of the symmetric CSR products against a plain stream of the same bytes.
 //
-// The matrix is the upper triangle of a 27-point pattern (trilinear hexahedra on an
-// nx*nx*nx grid of nodes, natural ordering). The kernel has to move at least
+// The matrix is the stiffness of trilinear hexahedra on an nx*nx*nx grid of elements (the
+// 27-point pattern, natural ordering, upper triangle). The kernel has to move at least
 //   stored entries * (value + column index) + row starts + x (read) + y (written)
 // bytes; "stream" reads exactly those arrays once, front to back, and writes y once, the
 // best that any kernel over them could do on one thread. Figures are the best of the
 // repetitions.
 //
-//   csrsymv_bench [nx ...]        (default 47 64 80 100: about 0.1, 0.26, 0.5 and 1 million rows)
+//   csrsymv_bench [nx ...]        (default 46 62 79 99: about 0.1, 0.25, 0.5 and 1 million rows)
 #include <algorithm>
 #include <chrono>
 #include <complex>
@@ -16,39 +16,10 @@
 #include <random>
 #include <vector>
 
+#include "hex_grid.hpp"
 #include "sparse_blas/csrsymv.hpp"
 
 namespace {
-
-struct Upper {
-    int n = 0;
-    std::vector<int> ia, ja;
-};
-
-Upper hex_grid_pattern(int nx) {
-    Upper u;
-    u.n = nx * nx * nx;
-    u.ia.reserve(static_cast<std::size_t>(u.n) + 1);
-    u.ja.reserve(static_cast<std::size_t>(u.n) * 14);
-    u.ia.push_back(1);
-    auto id = [nx](int i, int j, int k) { return (k * nx + j) * nx + i; };
-    for (int k = 0; k < nx; ++k)
-        for (int j = 0; j < nx; ++j)
-            for (int i = 0; i < nx; ++i) {
-                const int row = id(i, j, k);
-                for (int dk = -1; dk <= 1; ++dk)
-                    for (int dj = -1; dj <= 1; ++dj)
-                        for (int di = -1; di <= 1; ++di) {
-                            const int ii = i + di, jj = j + dj, kk = k + dk;
-                            if (ii < 0 || jj < 0 || kk < 0 || ii >= nx || jj >= nx || kk >= nx)
-                                continue;
-                            const int col = id(ii, jj, kk);
-                            if (col >= row) u.ja.push_back(col + 1);
-                        }
-                u.ia.push_back(static_cast<int>(u.ja.size()) + 1);
-            }
-    return u;
-}
 
 template <class F>
 double best_seconds(F&& f, int reps) {
@@ -81,12 +52,11 @@ void stream_same_bytes(int n, const T* a, const int* ia, const int* ja, std::siz
 }
 
 template <class T>
-void run(const char* kind, const Upper& u, int reps) {
+void run(const char* kind, const nsolverb::models::SymmetricPencil& u, int reps) {
     const std::size_t nnz = u.ja.size(), n = static_cast<std::size_t>(u.n);
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> d(-1.0, 1.0);
-    std::vector<T> a(nnz), x(n), y(n);
-    for (auto& v : a) v = T(d(rng));
+    std::vector<T> a(u.K.begin(), u.K.end()), x(n), y(n);
     for (auto& v : x) v = T(d(rng));
     const double bytes = static_cast<double>(nnz * (sizeof(T) + sizeof(int)) +
                                              (n + 1) * sizeof(int) + 2 * n * sizeof(T));
@@ -114,13 +84,13 @@ void run(const char* kind, const Upper& u, int reps) {
 int main(int argc, char** argv) {
     std::vector<int> sizes;
     for (int k = 1; k < argc; ++k) sizes.push_back(std::atoi(argv[k]));
-    if (sizes.empty()) sizes = {47, 64, 80, 100};
+    if (sizes.empty()) sizes = {46, 62, 79, 99};
     std::printf("| product | rows      | stored     | MB moved | kernel ms | GB/s     | stream ms "
                 "| GB/s     | ratio |\n");
     std::printf("|---------|-----------|------------|----------|-----------|----------|-----------"
                 "|----------|-------|\n");
     for (int nx : sizes) {
-        const Upper u = hex_grid_pattern(nx);
+        const auto u = nsolverb::models::laplace_hex_grid(nx, nx, nx);
         run<double>("real", u, 30);
         run<std::complex<double>>("complex", u, 15);
     }
