@@ -56,29 +56,6 @@ double general_residual(const GeneralMatrix& m, const double* x, const double* b
                                              x);
 }
 
-// The whole matrix (both triangles, ascending columns) of an upper-triangle symmetric one.
-GeneralMatrix whole_symmetric(const SymmetricPencil& p, const Vec& a) {
-    std::vector<std::vector<std::pair<int, double>>> rows(at(p.n));
-    for (int i = 0; i < p.n; ++i)
-        for (int k = p.ia[at(i)] - 1; k < p.ia[at(i + 1)] - 1; ++k) {
-            const int j = p.ja[at(k)] - 1;
-            rows[at(i)].emplace_back(j, a[at(k)]);
-            if (j != i) rows[at(j)].emplace_back(i, a[at(k)]);
-        }
-    GeneralMatrix m;
-    m.n = p.n;
-    m.ia.push_back(1);
-    for (auto& row : rows) {
-        std::sort(row.begin(), row.end());
-        for (const auto& [j, v] : row) {
-            m.ja.push_back(j + 1);
-            m.values.push_back(v);
-        }
-        m.ia.push_back(static_cast<int>(m.ja.size()) + 1);
-    }
-    return m;
-}
-
 TEST(NIVUpardiso, IndefiniteSystemWithThreeRightHandSides) {
     const auto s = indefinite_hex_grid(24, 24, 24, 40);  // n = 15000
     const int nrhs = 3;
@@ -148,7 +125,7 @@ TEST(SparseSolves, FailedCallKeepsItsStatusAndTheNextCallSucceeds) {
 
 TEST(SparseSolves, SymmetricMatrixGivenWholeToTheUnsymmetricSolveAgrees) {
     const auto s = indefinite_hex_grid(14, 13, 12, 25);
-    const auto whole = whole_symmetric(s.p, s.a);
+    const auto whole = nsolverb::test::whole_from_upper(s.p.n, s.p.ia, s.p.ja, s.a);
     const int nrhs = 1;
     const Vec b = random_vector(at(s.p.n), 3);
     Vec x_sym(b.size()), x_unsym(b.size());
