@@ -18,11 +18,11 @@ inline constexpr int kIparmOrderingScotch = 103;
 
 struct Settings {
     Ordering ordering = Ordering::kMetis;
-    int max_refinement_steps = 0;  // iparm(8); 0 leaves it to MUMPS, which then does none
-    int pivot_exponent = 0;        // iparm(10): pivots below 10^-k ||A|| count as zero
-    bool scaling = false;          // iparm(11)
-    bool matching = false;         // iparm(13)
-    bool solution_into_b = false;  // iparm(6) = 1: the solution overwrites b as well
+    int max_refinement_steps = 0;    // iparm(8); 0 leaves it to MUMPS, which then does none
+    int pivot_exponent = 0;          // iparm(10): pivots below 10^-k ||A|| count as zero
+    bool scaling = false;            // iparm(11)
+    bool matching = false;           // iparm(13)
+    bool solution_into_b = false;    // iparm(6) = 1: the solution overwrites b as well
     OocMode ooc = OocMode::kInCore;  // iparm(60)
     int msglvl = 0;
 };

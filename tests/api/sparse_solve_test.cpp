@@ -52,8 +52,8 @@ double symmetric_residual(const Indefinite& s, const double* x, const double* b)
 
 double general_residual(const GeneralMatrix& m, const double* x, const double* b) {
     const auto y = nsolverb::test::csr_multiply(m.n, m.ia, m.ja, m.values, x);
-    return nsolverb::test::relative_residual(y, b, nsolverb::test::csr_norm_inf(m.n, m.ia, m.values),
-                                             x);
+    return nsolverb::test::relative_residual(y, b,
+                                             nsolverb::test::csr_norm_inf(m.n, m.ia, m.values), x);
 }
 
 TEST(NIVUpardiso, IndefiniteSystemWithThreeRightHandSides) {

@@ -110,15 +110,14 @@ template std::vector<double> upper_symmetric_multiply(int, const std::vector<int
 template std::vector<C> upper_symmetric_multiply(int, const std::vector<int>&,
                                                  const std::vector<int>&, const std::vector<C>&,
                                                  const C*);
-template double relative_residual(const std::vector<double>&, const double*, double,
-                                  const double*);
+template double relative_residual(const std::vector<double>&, const double*, double, const double*);
 template double relative_residual(const std::vector<C>&, const C*, double, const C*);
 template double upper_symmetric_norm_inf(int, const std::vector<int>&, const std::vector<int>&,
                                          const std::vector<double>&);
 template double upper_symmetric_norm_inf(int, const std::vector<int>&, const std::vector<int>&,
                                          const std::vector<C>&);
-template std::vector<double> dense_symmetric(int, const std::vector<int>&,
-                                             const std::vector<int>&, const std::vector<double>&);
+template std::vector<double> dense_symmetric(int, const std::vector<int>&, const std::vector<int>&,
+                                             const std::vector<double>&);
 template std::vector<C> dense_symmetric(int, const std::vector<int>&, const std::vector<int>&,
                                         const std::vector<C>&);
 

@@ -31,10 +31,10 @@ Factored factor_with(int iparm2, int mtype) {
     EXPECT_EQ(solver.run(13, p.n, a.data(), p.ia.data(), p.ja.data(), 1, b.data(), x.data()), 0);
     const auto stats = nsolverb::platform::pardiso_statistics(solver.pt.data());
     const auto y = nsolverb::test::upper_symmetric_multiply(p.n, p.ia, p.ja, a, x.data());
-    return {stats->factor_entries, stats->ordering,
-            nsolverb::test::relative_residual(
-                y, b.data(), nsolverb::test::upper_symmetric_norm_inf(p.n, p.ia, p.ja, a),
-                x.data())};
+    return {
+        stats->factor_entries, stats->ordering,
+        nsolverb::test::relative_residual(
+            y, b.data(), nsolverb::test::upper_symmetric_norm_inf(p.n, p.ia, p.ja, a), x.data())};
 }
 
 TEST(PardisoOrdering, MetisIsHandedOverAndBeatsMinimumDegreeOnA3DGrid) {

@@ -32,8 +32,10 @@ public:
         setenv(name, value.c_str(), 1);
     }
     ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -127,13 +129,13 @@ TEST(PardisoOutOfCore, TinyLimitGivesTheInCoreSolutionAndLeavesNoFiles) {
             ASSERT_EQ(in_core.run(12, p.n, p.a.data(), p.ia.data(), p.ja.data()), 0);
             EXPECT_FALSE(nsolverb::platform::pardiso_statistics(in_core.pt.data())->out_of_core);
             Vec b = b1;
-            ASSERT_EQ(in_core.run(33, p.n, nullptr, p.ia.data(), p.ja.data(), 1, b.data(),
-                                  ref1.data()),
-                      0);
+            ASSERT_EQ(
+                in_core.run(33, p.n, nullptr, p.ia.data(), p.ja.data(), 1, b.data(), ref1.data()),
+                0);
             b = b2;
-            ASSERT_EQ(in_core.run(33, p.n, nullptr, p.ia.data(), p.ja.data(), 1, b.data(),
-                                  ref2.data()),
-                      0);
+            ASSERT_EQ(
+                in_core.run(33, p.n, nullptr, p.ia.data(), p.ja.data(), 1, b.data(), ref2.data()),
+                0);
             EXPECT_EQ(in_core.release(), 0);
             EXPECT_TRUE(folder.empty());
         }
@@ -176,9 +178,9 @@ TEST(PardisoOutOfCore, FailuresLeaveNoFiles) {
     Vec b = rhs(p, 3), x(b.size());
     for (int phase : {12, 13}) {
         PardisoDriver solver(-2);
-        EXPECT_EQ(solver.run(phase, p.n, p.a.data(), p.ia.data(), p.ja.data(), 1, b.data(),
-                             x.data()),
-                  -4);
+        EXPECT_EQ(
+            solver.run(phase, p.n, p.a.data(), p.ia.data(), p.ja.data(), 1, b.data(), x.data()),
+            -4);
         EXPECT_TRUE(solver.holds_nothing());
         EXPECT_TRUE(folder.empty());
     }

@@ -2,8 +2,8 @@
 // unit 6, buffered until the process ends) nor its error messages. The calls run in a child
 // process whose standard output and error go to a file, read after the child has exited and
 // so has flushed everything.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

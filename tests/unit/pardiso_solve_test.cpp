@@ -76,9 +76,8 @@ TEST(PardisoSolve, RealSymmetricIndefiniteMatchesADenseSolve) {
     const Vec b = random_vector(at(p.n) * nrhs, 1);
     Vec x(b.size(), 0.0), b_copy = b;
     PardisoDriver solver(-2);
-    ASSERT_EQ(solver.run(13, p.n, a.data(), p.ia.data(), p.ja.data(), nrhs, b_copy.data(),
-                         x.data()),
-              0);
+    ASSERT_EQ(
+        solver.run(13, p.n, a.data(), p.ia.data(), p.ja.data(), nrhs, b_copy.data(), x.data()), 0);
     EXPECT_EQ(b_copy, b);
     const auto ref = dense_solve(p.n, nsolverb::test::dense_symmetric(p.n, p.ia, p.ja, a), b, nrhs);
     EXPECT_LT(max_relative_difference(x, ref), 1e-11);
@@ -92,9 +91,9 @@ TEST(PardisoSolve, RealUnsymmetricMatchesADenseSolveOfTheRowWiseMatrix) {
     const Vec b = random_vector(at(m.n), 2);
     Vec x(b.size(), 0.0), b_copy = b;
     PardisoDriver solver(11, 20);
-    ASSERT_EQ(solver.run(13, m.n, m.values.data(), m.ia.data(), m.ja.data(), 1, b_copy.data(),
-                         x.data()),
-              0);
+    ASSERT_EQ(
+        solver.run(13, m.n, m.values.data(), m.ia.data(), m.ja.data(), 1, b_copy.data(), x.data()),
+        0);
     EXPECT_EQ(b_copy, b);
     EXPECT_LE(solver.iparm[6], 20);
     Vec A(at(m.n) * at(m.n), 0.0);  // column-major: a(i, j) at i + j n
@@ -119,9 +118,8 @@ TEST(PardisoSolve, ComplexSymmetricMatchesADenseSolveOfTheWholeSymmetricMatrix) 
     for (std::size_t i = 0; i < b.size(); ++i) b[i] = C(re[i], imb[i]);
     CVec x(b.size()), b_copy = b;
     PardisoDriver solver(6);
-    ASSERT_EQ(solver.run(13, p.n, a.data(), p.ia.data(), p.ja.data(), nrhs, b_copy.data(),
-                         x.data()),
-              0);
+    ASSERT_EQ(
+        solver.run(13, p.n, a.data(), p.ia.data(), p.ja.data(), nrhs, b_copy.data(), x.data()), 0);
     EXPECT_EQ(b_copy, b);
     const auto ref = dense_solve(p.n, nsolverb::test::dense_symmetric(p.n, p.ia, p.ja, a), b, nrhs);
     EXPECT_LT(max_relative_difference(x, ref), 1e-11);
@@ -145,7 +143,12 @@ std::vector<SingularCase> singular_cases() {
         {"real symmetric, rank 2", -2, 3, {1, 3, 4, 5}, {1, 2, 2, 3}, {1, 2, 4, 3}, -4},
         {"real symmetric, empty row", -2, 3, {1, 3, 3, 4}, {1, 3, 3}, {2, 1, 5}, -4},
         {"real unsymmetric, equal rows", 11, 3, {1, 3, 5, 6}, {1, 2, 1, 2, 3}, {1, 2, 1, 2, 5}, -4},
-        {"real unsymmetric, empty column", 11, 3, {1, 3, 5, 6}, {1, 3, 1, 3, 3}, {1, 2, 3, 4, 5},
+        {"real unsymmetric, empty column",
+         11,
+         3,
+         {1, 3, 5, 6},
+         {1, 3, 1, 3, 3},
+         {1, 2, 3, 4, 5},
          -4},
         // [[1, i], [i, -1]]: singular as a symmetric matrix (det = -1 - i^2 = 0), although
         // the Hermitian reading [[1, i], [-i, -1]] would not be
@@ -162,9 +165,9 @@ TEST(PardisoSolve, ExactlySingularMatricesAreReportedForEveryType) {
         for (int phase : {12, 13}) {
             Vec b(at(c.n) * 2, 1.0), x(b.size(), 0.0);
             PardisoDriver solver(c.mtype);
-            EXPECT_EQ(solver.run(phase, c.n, c.a.data(), c.ia.data(), c.ja.data(), 1, b.data(),
-                                 x.data()),
-                      c.expected)
+            EXPECT_EQ(
+                solver.run(phase, c.n, c.a.data(), c.ia.data(), c.ja.data(), 1, b.data(), x.data()),
+                c.expected)
                 << "phase " << phase;
             EXPECT_TRUE(solver.holds_nothing());
             EXPECT_EQ(solver.release(), 0);
@@ -215,6 +218,41 @@ TEST(PardisoSolve, RepeatedEntriesAreSummed) {
     }
 }
 
+// A saddle-point matrix [[eps I + L, B^T], [B, 0]]: the zero block delays so many pivots past
+// MUMPS's workspace estimate that its first factorization fails for want of workspace (with
+// the minimum-degree ordering); the solver repeats it with more.
+TEST(PardisoSolve, FactorizationShortOfWorkspaceIsRepeatedWithMore) {
+    const int m = 60, nu = m * m, np = nu / 3, n = nu + np;
+    std::vector<std::vector<std::pair<int, double>>> rows(at(n));
+    for (int i = 0; i < nu; ++i) {
+        rows[at(i)].emplace_back(i, 1e-8);
+        if ((i + 1) % m != 0) rows[at(i)].emplace_back(i + 1, -1.0);
+        if (i + m < nu) rows[at(i)].emplace_back(i + m, -1.0);
+    }
+    std::mt19937 rng(1);
+    for (int q = 0; q < np; ++q)
+        for (int t = 0; t < 4; ++t)
+            rows[at(static_cast<int>(rng() % at(nu)))].emplace_back(nu + q, 1.0 + t);
+    std::vector<int> ia{1}, ja;
+    Vec a;
+    for (auto& row : rows) {
+        for (const auto& [j, v] : row) {
+            ja.push_back(j + 1);
+            a.push_back(v);
+        }
+        ia.push_back(static_cast<int>(ja.size()) + 1);
+    }
+    const Vec b = random_vector(at(n), 40);
+    Vec x(b.size()), bb = b;
+    PardisoDriver solver(-2);
+    solver.iparm[1] = 0;  // with the minimum-degree ordering the first attempt falls short
+    ASSERT_EQ(solver.run(13, n, a.data(), ia.data(), ja.data(), 1, bb.data(), x.data()), 0);
+    const auto y = nsolverb::test::upper_symmetric_multiply(n, ia, ja, a, x.data());
+    EXPECT_LT(nsolverb::test::relative_residual(
+                  y, b.data(), nsolverb::test::upper_symmetric_norm_inf(n, ia, ja, a), x.data()),
+              1e-12);
+}
+
 // The eigen-solutions' use: one factorization, many solves, a refactorization of new values
 // on the same pattern, the release.
 TEST(PardisoSolve, OneFactorServesManySolvesUntilTheRelease) {
@@ -230,9 +268,8 @@ TEST(PardisoSolve, OneFactorServesManySolvesUntilTheRelease) {
     for (unsigned k = 0; k < 4; ++k) {
         const Vec b = random_vector(at(p.n), 10 + k);
         Vec x(b.size()), b_copy = b;
-        ASSERT_EQ(solver.run(33, p.n, a.data(), p.ia.data(), p.ja.data(), 1, b_copy.data(),
-                             x.data()),
-                  0);
+        ASSERT_EQ(
+            solver.run(33, p.n, a.data(), p.ia.data(), p.ja.data(), 1, b_copy.data(), x.data()), 0);
         EXPECT_EQ(b_copy, b);
         EXPECT_LE(solver.iparm[6], 1);
         const auto y = nsolverb::test::upper_symmetric_multiply(p.n, p.ia, p.ja, a, x.data());
@@ -243,17 +280,16 @@ TEST(PardisoSolve, OneFactorServesManySolvesUntilTheRelease) {
     ASSERT_EQ(solver.run(22, p.n, a.data(), p.ia.data(), p.ja.data()), 0);
     const Vec b = random_vector(at(p.n), 20);
     Vec x(b.size());
-    ASSERT_EQ(solver.run(33, p.n, nullptr, p.ia.data(), p.ja.data(), 1, const_cast<double*>(b.data()),
-                         x.data()),
+    ASSERT_EQ(solver.run(33, p.n, nullptr, p.ia.data(), p.ja.data(), 1,
+                         const_cast<double*>(b.data()), x.data()),
               0);
     const auto y = nsolverb::test::upper_symmetric_multiply(p.n, p.ia, p.ja, a, x.data());
     EXPECT_LT(nsolverb::test::relative_residual(y, b.data(), norm(a), x.data()), 1e-14);
     // iparm(6) = 1: the solution overwrites b as well
     solver.iparm[5] = 1;
     Vec b_over = b, x_over(b.size());
-    ASSERT_EQ(solver.run(33, p.n, nullptr, p.ia.data(), p.ja.data(), 1, b_over.data(),
-                         x_over.data()),
-              0);
+    ASSERT_EQ(
+        solver.run(33, p.n, nullptr, p.ia.data(), p.ja.data(), 1, b_over.data(), x_over.data()), 0);
     EXPECT_EQ(b_over, x_over);
     EXPECT_EQ(solver.release(), 0);
     EXPECT_TRUE(solver.holds_nothing());
@@ -268,9 +304,9 @@ TEST(PardisoSolve, RefinementCapHoldsForEachOfSeveralRightHandSides) {
     for (int cap : {0, 1, 2}) {
         PardisoDriver together(-2, cap);
         Vec x(b.size()), bb = b;
-        ASSERT_EQ(together.run(13, p.n, a.data(), p.ia.data(), p.ja.data(), nrhs, bb.data(),
-                               x.data()),
-                  0);
+        ASSERT_EQ(
+            together.run(13, p.n, a.data(), p.ia.data(), p.ja.data(), nrhs, bb.data(), x.data()),
+            0);
         EXPECT_GE(together.iparm[6], 0);
         EXPECT_LE(together.iparm[6], cap);
         // each column as a solve of its own gives the same solution
@@ -278,9 +314,8 @@ TEST(PardisoSolve, RefinementCapHoldsForEachOfSeveralRightHandSides) {
             PardisoDriver alone(-2, cap);
             Vec xr(at(p.n));
             Vec br(b.begin() + r * p.n, b.begin() + (r + 1) * p.n);
-            ASSERT_EQ(alone.run(13, p.n, a.data(), p.ia.data(), p.ja.data(), 1, br.data(),
-                                xr.data()),
-                      0);
+            ASSERT_EQ(
+                alone.run(13, p.n, a.data(), p.ia.data(), p.ja.data(), 1, br.data(), xr.data()), 0);
             for (int i = 0; i < p.n; ++i)
                 EXPECT_NEAR(x[at(r * p.n + i)], xr[at(i)], 1e-10 * (1 + std::abs(xr[at(i)])));
         }
