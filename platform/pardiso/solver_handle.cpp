@@ -56,7 +56,8 @@ public:
         }
 
         instance_.emplace(is_symmetric_type(mtype_) ? 2 : 0);
-        if (instance_->init_status() < 0) return fail(instance_->init_status());
+        if (instance_->init_status() < 0)
+            return fail(pardiso_error_from_mumps(instance_->init_status(), false));
         auto& id = instance_->id();
         workspace_percent_ = icntl(id, 14);  // MUMPS's own default, raised on shortage
         configure(s);
