@@ -3,9 +3,11 @@
 // eigen-solutions (12, then 33 several times, then -1).
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <complex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "convection_diffusion.hpp"
@@ -293,6 +295,66 @@ TEST(PardisoSolve, OneFactorServesManySolvesUntilTheRelease) {
     EXPECT_EQ(b_over, x_over);
     EXPECT_EQ(solver.release(), 0);
     EXPECT_TRUE(solver.holds_nothing());
+}
+
+// The eigen-solutions keep a factor across many solves while other host threads do the same:
+// every thread's factor stays its own while the instances interleave.
+TEST(PardisoSolve, FactorsHeldByManyThreadsAtOnceStayTheirOwn) {
+    constexpr int kThreads = 8, kSolves = 5;
+    std::barrier all_factored(kThreads);
+    std::vector<double> worst(kThreads, 1.0);
+    std::vector<int> failures(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            const auto p = nsolverb::models::laplace_hex_grid(6 + t % 3, 7, 5 + t / 3);
+            const double sigma = sigma_inside_spectrum(6 + t % 3, 7, 5 + t / 3) * (1.0 + 0.01 * t);
+            const bool complex = t % 2 == 1;
+            const Vec real_a = shifted(p, sigma);
+            CVec complex_a(real_a.size());
+            for (std::size_t k = 0; k < real_a.size(); ++k)
+                complex_a[k] = C(real_a[k], 0.1 * t * p.M[k]);
+            PardisoDriver solver(complex ? 6 : -2, 1);
+            const void* values = complex ? static_cast<const void*>(complex_a.data())
+                                         : static_cast<const void*>(real_a.data());
+            failures[at(t)] += solver.run(12, p.n, values, p.ia.data(), p.ja.data()) != 0;
+            all_factored.arrive_and_wait();  // every factor exists before any solve
+            double w = 0.0;
+            for (int s = 0; s < kSolves; ++s) {
+                const Vec re = random_vector(at(p.n), static_cast<unsigned>(100 * t + s));
+                if (complex) {
+                    CVec b(at(p.n)), x(at(p.n));
+                    for (std::size_t i = 0; i < b.size(); ++i) b[i] = C(re[i], -re[i]);
+                    failures[at(t)] += solver.run(33, p.n, nullptr, p.ia.data(), p.ja.data(), 1,
+                                                  b.data(), x.data()) != 0;
+                    const auto y = nsolverb::test::upper_symmetric_multiply(p.n, p.ia, p.ja,
+                                                                            complex_a, x.data());
+                    w = std::max(
+                        w, nsolverb::test::relative_residual(
+                               y, b.data(),
+                               nsolverb::test::upper_symmetric_norm_inf(p.n, p.ia, p.ja, complex_a),
+                               x.data()));
+                } else {
+                    Vec b = re, x(at(p.n));
+                    failures[at(t)] += solver.run(33, p.n, nullptr, p.ia.data(), p.ja.data(), 1,
+                                                  b.data(), x.data()) != 0;
+                    const auto y =
+                        nsolverb::test::upper_symmetric_multiply(p.n, p.ia, p.ja, real_a, x.data());
+                    w = std::max(
+                        w, nsolverb::test::relative_residual(
+                               y, b.data(),
+                               nsolverb::test::upper_symmetric_norm_inf(p.n, p.ia, p.ja, real_a),
+                               x.data()));
+                }
+            }
+            failures[at(t)] += solver.release() != 0;
+            worst[at(t)] = w;
+        });
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(failures[at(t)], 0) << "thread " << t;
+        EXPECT_LT(worst[at(t)], 1e-14) << "thread " << t;
+    }
 }
 
 // MUMPS refines a single right-hand side only: the cap must hold for each of several.
