@@ -37,10 +37,10 @@ double cantilever_frequency(const ElasticBox& box, int mode, int axis) {
            std::sqrt(box.young * second_moment(box, axis) / (box.density * area));
 }
 
-double euler_buckling_load(const ElasticBox& box, int axis) {
-    const double L = box.length;
-    return std::numbers::pi * std::numbers::pi * box.young * second_moment(box, axis) /
-           (4.0 * L * L);
+double euler_buckling_load(const ElasticBox& box, int axis, int mode) {
+    if (mode < 1) throw std::invalid_argument("beam theory: modes count from 1");
+    const double L = box.length, w = (2.0 * mode - 1.0) * std::numbers::pi;
+    return w * w * box.young * second_moment(box, axis) / (4.0 * L * L);
 }
 
 }  // namespace nsolverb::models

@@ -14,7 +14,8 @@ double cantilever_root(int mode);
 // The n-th bending frequency in Hz: (beta_n L)^2 / (2 pi L^2) sqrt(E I / (rho A)).
 double cantilever_frequency(const ElasticBox& box, int mode, int axis);
 
-// Euler's critical load of the clamped-free column: pi^2 E I / (4 L^2).
-double euler_buckling_load(const ElasticBox& box, int axis);
+// Euler's n-th critical load of the clamped-free column: ((2n - 1) pi)^2 E I / (4 L^2), the
+// first pi^2 E I / (4 L^2).
+double euler_buckling_load(const ElasticBox& box, int axis, int mode = 1);
 
 }  // namespace nsolverb::models

@@ -251,21 +251,25 @@ TEST(ElasticHex, CantileverBendingFrequenciesApproachEulerBernoulli) {
 }
 
 // K x = lambda G x with G for a unit compressive load: the smallest load factors are Euler's
-// buckling loads of the clamped-free column, weak plane first. The stiffness of the elements
-// (see above) enters squared: up to 10% high on this mesh.
+// buckling loads of the clamped-free column, weak plane first, then the strong plane's first
+// and the weak plane's second. The stiffness of the elements (see above) enters squared: up
+// to 10% high on this mesh.
 TEST(ElasticHex, ColumnBucklingLoadsApproachEuler) {
     const ElasticBox box = steel_cantilever(100);
     const auto p = elastic_hex(box);
     const auto G = elastic_hex_geometric(box, 1.0);
-    const auto e = lowest_generalized_eigen(p.n, dense(p, p.K), dense(p, G), 2);
+    const auto e = lowest_generalized_eigen(p.n, dense(p, p.K), dense(p, G), 3);
     ASSERT_EQ(e.info, 0);  // G is positive definite once clamped
-    const int axes[] = {2, 1};
-    for (int m = 0; m < 2; ++m) {
-        const double ratio =
-            e.values[static_cast<std::size_t>(m)] / euler_buckling_load(box, axes[m]);
+    struct Mode {
+        int order, axis;
+    };
+    const Mode modes[] = {{1, 2}, {1, 1}, {2, 2}};
+    for (int m = 0; m < 3; ++m) {
+        const double ratio = e.values[static_cast<std::size_t>(m)] /
+                             euler_buckling_load(box, modes[m].axis, modes[m].order);
         EXPECT_GT(ratio, 0.99) << m;
         EXPECT_LT(ratio, 1.11) << m;
-        EXPECT_GT(share(e.vectors, p.n, m, axes[m]), 0.9) << m;
+        EXPECT_GT(share(e.vectors, p.n, m, modes[m].axis), 0.9) << m;
     }
     // the load scales the load factors inversely
     const auto G3 = elastic_hex_geometric(box, 3.0);
