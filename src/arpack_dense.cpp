@@ -2,6 +2,7 @@
 // real symmetric in packed storage. Shift-invert Lanczos (dsaupd mode 3, OP = (K - sigma M)^-1
 // M, B = M) on one factorization of the packed shifted matrix; products by M with dspmv.
 #include <algorithm>
+#include <vector>
 
 #include "arnoldi/arnoldi_control.hpp"
 #include "arnoldi/reverse_communication.hpp"
@@ -53,11 +54,11 @@ void solve_arpack_real_dense(const int* nev, const int* n, const double* Mp, con
                              double* z) {
     arnoldi::SymmetricArnoldi control(*nev, *n, *ncv, 3, info);
     const dense::PackedShiftedFactor factor(*n, Kp, Mp, *sigma);
-    PackedShiftInvert op(*n, Mp, factor);
     if (factor.singular()) {
         *info = status::kShiftedMatrixSingular;  // sigma is an eigenvalue: nothing to iterate
         return;
     }
+    PackedShiftInvert op(*n, Mp, factor);
 
     arnoldi::ArpackSession session;
     arnoldi::iterate(control, op);

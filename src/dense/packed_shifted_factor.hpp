@@ -20,7 +20,6 @@ public:
     PackedShiftedFactor(int n, const double* Kp, const double* Mp, double sigma);
 
     bool singular() const { return singular_; }
-    bool positive_definite() const { return !singular_ && ipiv_.empty(); }
 
     // b := (K - sigma M)^-1 b, n values. Not to be called on a singular factor.
     void solve_in_place(double* b) const;
