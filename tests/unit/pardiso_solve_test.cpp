@@ -54,16 +54,19 @@ Vec random_vector(std::size_t size, unsigned seed) {
     return v;
 }
 
-// K - sigma M of a small hex grid with sigma between eigenvalues 10 and 11: indefinite.
+// K - sigma M of a small hex grid: indefinite for a sigma inside the spectrum.
 Vec shifted(const nsolverb::models::SymmetricPencil& p, double sigma) {
     Vec a(p.K.size());
     for (std::size_t k = 0; k < a.size(); ++k) a[k] = p.K[k] - sigma * p.M[k];
     return a;
 }
 
+// Halfway between the 10th eigenvalue and the next distinct one.
 double sigma_inside_spectrum(int nx, int ny, int nz) {
-    const auto ev = nsolverb::models::laplace_hex_grid_eigenvalues(nx, ny, nz, 12);
-    return 0.5 * (ev[9] + ev[10]);
+    const auto ev = nsolverb::models::laplace_hex_grid_eigenvalues(nx, ny, nz, 24);
+    std::size_t next = 10;
+    while (ev[next] - ev[9] < 1e-6 * ev[next]) ++next;
+    return 0.5 * (ev[9] + ev[next]);
 }
 
 TEST(PardisoSolve, RealSymmetricIndefiniteMatchesADenseSolve) {
@@ -235,8 +238,8 @@ TEST(PardisoSolve, OneFactorServesManySolvesUntilTheRelease) {
         const auto y = nsolverb::test::upper_symmetric_multiply(p.n, p.ia, p.ja, a, x.data());
         EXPECT_LT(nsolverb::test::relative_residual(y, b.data(), norm(a), x.data()), 1e-14);
     }
-    // new values on the analysed pattern (a shift on the other side of eigenvalue 10)
-    a = shifted(p, 0.9 * sigma);
+    // new values on the analysed pattern (a slightly smaller shift)
+    a = shifted(p, 0.995 * sigma);
     ASSERT_EQ(solver.run(22, p.n, a.data(), p.ia.data(), p.ja.data()), 0);
     const Vec b = random_vector(at(p.n), 20);
     Vec x(b.size());
