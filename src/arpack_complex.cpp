@@ -76,8 +76,10 @@ void solve_arpack_complex(const int* nev, const int* n, const cplx* Mval, const 
     *error = 0;
 
     // The pattern that the products read is checked once, before any product; an invalid one
-    // (n = 0 included) ends the call as a failed factorization would.
+    // (n = 0 included) ends the call as a failed factorization would. Mval holds one value per
+    // stored entry of K, so that pattern may not have more entries than K's.
     platform::pardiso_chkmatrix(&kShiftedMatrixSettings.mtype, n, Mval, Mia, Mja, error);
+    if (*error == 0 && Mia[*n] > Kia[*n]) *error = -1;
     if (*error != 0) return;
 
     // K - sigma M over K's stored entries, Kia(n+1) - 1 of them (Kia(n) under the host's

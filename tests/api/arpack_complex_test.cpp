@@ -213,25 +213,29 @@ TEST(SolveARPACKComplex, SolverFailuresEndTheCallWithInfoZero) {
     expect_untouched(r);
 }
 
-// The pattern that the products read is checked before any product: an index out of range or
-// an entry below the diagonal in Mia/Mja is refused as input, though K's pattern is sound.
+// The pattern that the products read is checked before any product: an index out of range,
+// an entry below the diagonal, or more entries than K stores (M's values are stored on K's
+// pattern, exactly that many here) is refused as input, though K's pattern is sound.
 TEST(SolveARPACKComplex, InvalidProductPatternIsRefusedBeforeAnyProduct) {
     const ComplexPencil p = band_pencil(6, 1, 5);
+    const ComplexPencil wider = band_pencil(6, 2, 5);
+    const CVec M(p.M.begin(), p.M.end());  // exactly K's count of values
     struct Case {
         const char* what;
-        std::vector<int> ja;
+        std::vector<int> ia, ja;
     };
     std::vector<int> out_of_range = p.ja, below_diagonal = p.ja;
     out_of_range[3] = 7;
     below_diagonal[2] = 1;  // row 2 (one-based), column 1
-    for (const Case& c : {Case{"column beyond n", out_of_range},
-                          Case{"entry below the diagonal", below_diagonal}}) {
+    for (const Case& c : {Case{"column beyond n", p.ia, out_of_range},
+                          Case{"entry below the diagonal", p.ia, below_diagonal},
+                          Case{"more entries than K", wider.ia, wider.ja}}) {
         SCOPED_TRACE(c.what);
         int nev = 2, ncv = 4, info = 1, error = 1;
         const cplx sigma(0.1, 0.0);
         std::vector<double> d(2, kUntouchedReal);
         CVec z(12, kUntouched);
-        SolveARPACKComplex(&nev, &p.n, host(p.M.data()), p.ia.data(), c.ja.data(),
+        SolveARPACKComplex(&nev, &p.n, host(M.data()), c.ia.data(), c.ja.data(),
                            host(p.K.data()), p.ia.data(), p.ja.data(), &info, &error, &ncv,
                            host(&sigma), d.data(), host(z.data()));
         EXPECT_EQ(info, 0);
