@@ -34,6 +34,8 @@ double now();
 // The jobs, one file each. Each prints what it computed, with residuals and times, and returns
 // false when a result fails its check.
 bool run_dense_jobs(const Api& api);
+bool run_dense_eigen_jobs(const Api& api);
+bool run_complex_eigen_jobs(const Api& api);
 bool run_eigen_jobs(const Api& api, const Options& options);
 
 }  // namespace host

@@ -68,6 +68,8 @@ int main(int argc, char** argv) {
 
     bool ok = true;
     ok &= host::run_dense_jobs(api);
+    ok &= host::run_dense_eigen_jobs(api);
+    ok &= host::run_complex_eigen_jobs(api);
     ok &= host::run_eigen_jobs(api, options);
 
     dlclose(lib);

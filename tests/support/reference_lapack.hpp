@@ -26,4 +26,6 @@ void zggev_(const char* jobvl, const char* jobvr, const int* n, std::complex<dou
             int* info, std::size_t, std::size_t);
 void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv, double* b,
             const int* ldb, int* info);
+void zgesv_(const int* n, const int* nrhs, std::complex<double>* a, const int* lda, int* ipiv,
+            std::complex<double>* b, const int* ldb, int* info);
 }

@@ -1,0 +1,20 @@
+// Steady convection-diffusion -div(grad u) + w . grad u on the unit cube, u = 0 on the
+// boundary, by central differences on an m x m x m grid of interior nodes (7-point pattern):
+// an unsymmetric sparse matrix, stored whole in one-based CSR with ascending columns.
+// w = peclet * (1, 1/2, 1/4); the mesh Peclet number is peclet * h / 2.
+#pragma once
+
+#include <vector>
+
+namespace nsolverb::models {
+
+struct GeneralMatrix {
+    int n = 0;
+    std::vector<int> ia;  // n + 1 row starts, one-based
+    std::vector<int> ja;  // column indices, one-based, ascending within a row
+    std::vector<double> values;
+};
+
+GeneralMatrix convection_diffusion_grid(int m, double peclet);
+
+}  // namespace nsolverb::models
