@@ -12,6 +12,7 @@
 #include "dense_eigen.hpp"
 #include "matrices.hpp"
 #include "pattern_checks.hpp"
+#include "sparse_products.hpp"
 
 namespace {
 
@@ -32,9 +33,7 @@ double dot(const std::vector<double>& a, const std::vector<double>& b) {
 // x^T A x for the upper triangle `values` on p's pattern.
 double quadratic_form(const SymmetricPencil& p, const std::vector<double>& values,
                       const std::vector<double>& x) {
-    std::vector<double> y(x.size());
-    symmetric_product(p, values, x.data(), y.data());
-    return dot(x, y);
+    return dot(x, nsolverb::test::upper_symmetric_multiply(p.n, p.ia, p.ja, values, x.data()));
 }
 
 // The nodal values of the displacement field u(x, y, z) on the box's free nodes.
@@ -119,8 +118,7 @@ TEST(ElasticHex, PositiveDefiniteWhenClampedAndSixRigidBodyModesWhenFree) {
     for (double k : p.K) scale = std::max(scale, std::abs(k));
     for (std::size_t m = 0; m < rigid.size(); ++m) {
         const auto u = interpolate(box, rigid[m]);
-        std::vector<double> f(u.size());
-        symmetric_product(p, p.K, u.data(), f.data());
+        const auto f = nsolverb::test::upper_symmetric_multiply(p.n, p.ia, p.ja, p.K, u.data());
         double worst = 0.0;
         for (double v : f) worst = std::max(worst, std::abs(v));
         EXPECT_LT(worst, 1e-12 * scale) << "rigid mode " << m;
@@ -205,6 +203,11 @@ ElasticBox steel_cantilever(int nx) {
     return b;
 }
 
+// A beam mode: its order in its plane and the axis of its deflection (1 y, 2 z).
+struct Mode {
+    int order, axis;
+};
+
 // Share of the mode's displacement along `axis` (1 y, 2 z).
 double share(const std::vector<double>& vectors, int n, int mode, int axis) {
     double along = 0.0, all = 0.0;
@@ -223,9 +226,6 @@ double share(const std::vector<double>& vectors, int n, int mode, int axis) {
 // conforming model must; shear and rotary inertia, which Euler-Bernoulli ignores, take about
 // 1% off the second modes. Refining along x brings every mode closer.
 TEST(ElasticHex, CantileverBendingFrequenciesApproachEulerBernoulli) {
-    struct Mode {
-        int order, axis;
-    };
     const Mode modes[] = {{1, 2}, {1, 1}, {2, 2}, {2, 1}};
     std::array<double, 4> coarse{};
     for (const int nx : {50, 100}) {
@@ -260,9 +260,6 @@ TEST(ElasticHex, ColumnBucklingLoadsApproachEuler) {
     const auto G = elastic_hex_geometric(box, 1.0);
     const auto e = lowest_generalized_eigen(p.n, dense(p, p.K), dense(p, G), 3);
     ASSERT_EQ(e.info, 0);  // G is positive definite once clamped
-    struct Mode {
-        int order, axis;
-    };
     const Mode modes[] = {{1, 2}, {1, 1}, {2, 2}};
     for (int m = 0; m < 3; ++m) {
         const double ratio = e.values[static_cast<std::size_t>(m)] /
