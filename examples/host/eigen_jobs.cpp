@@ -21,8 +21,13 @@ namespace {
 using nsolverb::models::ElasticBox;
 using nsolverb::models::SymmetricPencil;
 
-constexpr double residual_limit = 1e-8;  // ||K x - lambda B x|| / ||K x||
-constexpr double theory_limit = 0.15;    // a model grossly off the beam theory
+// The check on each pair is its normwise backward error, ||K x - lambda B x|| over
+// (||K|| + |lambda| ||B||) ||x||: what a backward-stable solve can promise. The residual
+// relative to ||K x|| is printed too, but it cannot be held to a fixed bound: for the lowest
+// modes of a fine mesh ||K x|| is smaller than ||K|| ||x|| by the spread of the spectrum, and
+// the rounding of the product K x alone is of order eps ||K|| ||x||.
+constexpr double backward_error_limit = 1e-12;
+constexpr double theory_limit = 0.15;  // a model grossly off the beam theory
 
 // Eigenpairs as the library returns them, put in ascending order.
 struct Eigenpairs {
@@ -64,15 +69,34 @@ double norm(const std::vector<double>& v) {
     return std::sqrt(s);
 }
 
-// ||K x - lambda B x|| / ||K x||, by the host's own products.
-double relative_residual(const SymmetricPencil& p, const std::vector<double>& B, double lambda,
-                         const std::vector<double>& x) {
+// ||A||_1 of the symmetric matrix whose upper triangle `values` is stored on p's pattern.
+double norm_1(const SymmetricPencil& p, const std::vector<double>& values) {
+    std::vector<double> column(static_cast<std::size_t>(p.n), 0.0);
+    for (std::size_t i = 0; i < column.size(); ++i)
+        for (std::size_t q = static_cast<std::size_t>(p.ia[i] - 1);
+             q < static_cast<std::size_t>(p.ia[i + 1] - 1); ++q) {
+            const std::size_t j = static_cast<std::size_t>(p.ja[q] - 1);
+            column[i] += std::abs(values[q]);
+            if (j != i) column[j] += std::abs(values[q]);
+        }
+    return *std::max_element(column.begin(), column.end());
+}
+
+struct Residual {
+    double relative;  // ||K x - lambda B x|| / ||K x||
+    double backward;  // ||K x - lambda B x|| / ((||K|| + |lambda| ||B||) ||x||)
+};
+
+// By the host's own products.
+Residual residual(const SymmetricPencil& p, const std::vector<double>& B, double norm_k,
+                  double norm_b, double lambda, const std::vector<double>& x) {
     std::vector<double> kx(x.size()), bx(x.size());
     nsolverb::models::symmetric_product(p, p.K, x.data(), kx.data());
     nsolverb::models::symmetric_product(p, B, x.data(), bx.data());
-    const double scale = norm(kx);
+    const double kx_norm = norm(kx);
     for (std::size_t i = 0; i < x.size(); ++i) bx[i] = kx[i] - lambda * bx[i];
-    return scale > 0.0 ? norm(bx) / scale : norm(bx);
+    const double r = norm(bx);
+    return {r / kx_norm, r / ((norm_k + std::abs(lambda) * norm_b) * norm(x))};
 }
 
 bool statuses_ok(const char* entry, const Eigenpairs& r, int nev) {
@@ -140,20 +164,25 @@ double same(double lambda) {
     return lambda;
 }
 
-// Prints every pair with its residual; false if one residual is above the limit.
+// Prints every pair with its residuals; false if a backward error is above the limit.
 bool print_pairs(const SymmetricPencil& p, const std::vector<double>& B, const Eigenpairs& r,
                  const char* heading, double (*measure)(double), const char* unit) {
     bool ok = true;
-    std::printf("  %4s  %-14s %-12s %-8s %s\n", "mode", "eigenvalue", heading, "axis",
-                "||Kx - lambda Bx|| / ||Kx||");
+    const double norm_k = norm_1(p, p.K), norm_b = norm_1(p, B);
+    std::printf("  %4s  %-15s %-15s %-4s  %-20s %s\n", "mode", "eigenvalue", heading, "axis",
+                "|Kx-lambda Bx|/|Kx|", "backward error");
     for (std::size_t m = 0; m < r.values.size(); ++m) {
-        const double res = relative_residual(p, B, r.values[m], r.vectors[m]);
-        const bool good = res <= residual_limit;
+        const Residual res = residual(p, B, norm_k, norm_b, r.values[m], r.vectors[m]);
+        const bool good = res.backward <= backward_error_limit;
         ok &= good;
-        std::printf("  %4zu  %-14.8g %-9.6g %-2s %-8s %.2e%s\n", m + 1, r.values[m],
-                    measure(r.values[m]), unit, axis_name(dominant_axis(r.vectors[m])), res,
-                    good ? "" : "  FAILED");
+        std::printf("  %4zu  %-15.9g %-12.6g%-3s %-4s  %-20.2e %.2e%s\n", m + 1, r.values[m],
+                    measure(r.values[m]), unit, axis_name(dominant_axis(r.vectors[m])),
+                    res.relative, res.backward, good ? "" : "  FAILED");
     }
+    std::printf(
+        "  (norms: ||K||_1 %.3e, ||B||_1 %.3e; a backward error above %.0e counts as a "
+        "failure)\n",
+        norm_k, norm_b, backward_error_limit);
     return ok;
 }
 
@@ -194,7 +223,7 @@ bool natural_frequencies(const Api& api) {
     std::printf("  nev %d, ncv %d, sigma %g\n", nev, ncv, sigma);
     const Eigenpairs r = solve(api, false, p, p.M, nev, ncv, sigma);
     if (!statuses_ok("SolveARPACKReal", r, nev)) return false;
-    bool ok = print_pairs(p, p.M, r, "frequency", hertz, "Hz");
+    bool ok = print_pairs(p, p.M, r, "frequency", hertz, " Hz");
     std::printf(
         "  Euler-Bernoulli bending frequencies (1.875104, 4.694091): fully integrated "
         "trilinear hexahedra\n  are slightly stiff in bending, a few %% high; off by "
@@ -222,7 +251,7 @@ bool buckling_loads(const Api& api) {
         nev, ncv, sigma);
     const Eigenpairs r = solve(api, true, p, G, nev, ncv, sigma);
     if (!statuses_ok("SolveARPACKRealBuckling", r, nev)) return false;
-    bool ok = print_pairs(p, G, r, "load", same, "N");
+    bool ok = print_pairs(p, G, r, "load", same, " N");
     std::printf(
         "  Euler's loads of the clamped-free column, ((2k - 1) pi)^2 E I / (4 L^2): the "
         "elements' excess\n  bending stiffness enters the loads in full (the frequencies "
@@ -256,7 +285,7 @@ bool user_matrices(const Api& api, const Options& options) {
     std::printf("  nev %d, ncv %d, sigma %g\n", nev, ncv, sigma);
     const Eigenpairs r = solve(api, false, p, p.M, nev, ncv, sigma);
     if (!statuses_ok("SolveARPACKReal", r, nev)) return false;
-    return print_pairs(p, p.M, r, "sqrt/2pi", hertz, "");
+    return print_pairs(p, p.M, r, "sqrt(lambda)/2pi", hertz, "");
 }
 
 }  // namespace
