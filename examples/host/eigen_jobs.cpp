@@ -164,19 +164,20 @@ double same(double lambda) {
     return lambda;
 }
 
-// Prints every pair with its residuals; false if a backward error is above the limit.
+// Prints every pair with its residuals and, for the models with x, y, z displacements per
+// node, the axis that dominates it; false if a backward error is above the limit.
 bool print_pairs(const SymmetricPencil& p, const std::vector<double>& B, const Eigenpairs& r,
-                 const char* heading, double (*measure)(double), const char* unit) {
+                 const char* heading, double (*measure)(double), const char* unit, bool axes) {
     bool ok = true;
     const double norm_k = norm_1(p, p.K), norm_b = norm_1(p, B);
-    std::printf("  %4s  %-15s %-15s %-4s  %-20s %s\n", "mode", "eigenvalue", heading, "axis",
-                "|Kx-lambda Bx|/|Kx|", "backward error");
+    std::printf("  %4s  %-15s %-15s %-4s  %-20s %s\n", "mode", "eigenvalue", heading,
+                axes ? "axis" : "", "|Kx-lambda Bx|/|Kx|", "backward error");
     for (std::size_t m = 0; m < r.values.size(); ++m) {
         const Residual res = residual(p, B, norm_k, norm_b, r.values[m], r.vectors[m]);
         const bool good = res.backward <= backward_error_limit;
         ok &= good;
         std::printf("  %4zu  %-15.9g %-12.6g%-3s %-4s  %-20.2e %.2e%s\n", m + 1, r.values[m],
-                    measure(r.values[m]), unit, axis_name(dominant_axis(r.vectors[m])),
+                    measure(r.values[m]), unit, axes ? axis_name(dominant_axis(r.vectors[m])) : "",
                     res.relative, res.backward, good ? "" : "  FAILED");
     }
     std::printf(
@@ -223,7 +224,7 @@ bool natural_frequencies(const Api& api) {
     std::printf("  nev %d, ncv %d, sigma %g\n", nev, ncv, sigma);
     const Eigenpairs r = solve(api, false, p, p.M, nev, ncv, sigma);
     if (!statuses_ok("SolveARPACKReal", r, nev)) return false;
-    bool ok = print_pairs(p, p.M, r, "frequency", hertz, " Hz");
+    bool ok = print_pairs(p, p.M, r, "frequency", hertz, " Hz", true);
     std::printf(
         "  Euler-Bernoulli bending frequencies (1.875104, 4.694091): fully integrated "
         "trilinear hexahedra\n  are slightly stiff in bending, a few %% high; off by "
@@ -251,7 +252,7 @@ bool buckling_loads(const Api& api) {
         nev, ncv, sigma);
     const Eigenpairs r = solve(api, true, p, G, nev, ncv, sigma);
     if (!statuses_ok("SolveARPACKRealBuckling", r, nev)) return false;
-    bool ok = print_pairs(p, G, r, "load", same, " N");
+    bool ok = print_pairs(p, G, r, "load", same, " N", true);
     std::printf(
         "  Euler's loads of the clamped-free column, ((2k - 1) pi)^2 E I / (4 L^2): the "
         "elements' excess\n  bending stiffness enters the loads in full (the frequencies "
@@ -285,7 +286,7 @@ bool user_matrices(const Api& api, const Options& options) {
     std::printf("  nev %d, ncv %d, sigma %g\n", nev, ncv, sigma);
     const Eigenpairs r = solve(api, false, p, p.M, nev, ncv, sigma);
     if (!statuses_ok("SolveARPACKReal", r, nev)) return false;
-    return print_pairs(p, p.M, r, "sqrt(lambda)/2pi", hertz, "");
+    return print_pairs(p, p.M, r, "sqrt(lambda)/2pi", hertz, "", false);
 }
 
 }  // namespace
