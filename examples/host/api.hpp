@@ -35,5 +35,8 @@ double now();
 // false when a result fails its check.
 bool run_dense_jobs(const Api& api);
 bool run_sparse_solve_jobs(const Api& api);
+bool run_dense_eigen_jobs(const Api& api);
+bool run_complex_eigen_jobs(const Api& api);
+bool run_eigen_jobs(const Api& api, const Options& options);
 
 }  // namespace host
