@@ -16,4 +16,9 @@ struct SymmetricPencil {
     int stored_entries() const { return ia.empty() ? 0 : ia.back() - 1; }
 };
 
+// y = A x for the symmetric A whose upper triangle `values` is stored on p's pattern; x and y
+// hold p.n values each.
+void symmetric_product(const SymmetricPencil& p, const std::vector<double>& values,
+                       const double* x, double* y);
+
 }  // namespace nsolverb::models

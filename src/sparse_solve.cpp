@@ -26,16 +26,16 @@ void solve_and_release(const sparse::SolverSettings& settings, const int* n, con
 }  // namespace nsolverb
 
 extern "C" NSOLVERB_API void NIVUpardiso(const int* n, const double* a, const int* ia,
-                                         const int* ja, const int* nrhs, const double* b,
-                                         double* x, int* error) {
+                                         const int* ja, const int* nrhs, const double* b, double* x,
+                                         int* error) {
     const nsolverb::sparse::SolverSettings settings{
         .mtype = -2, .nrhs = *nrhs, .max_refinement_steps = 2, .scaling = 1, .pivoting = 0};
     nsolverb::solve_and_release(settings, n, a, ia, ja, b, x, error, nullptr);
 }
 
 extern "C" NSOLVERB_API void NIVUpardisoUnsym(const int* n, const double* a, const int* ia,
-                                              const int* ja, const double* b, double* x,
-                                              int* error, int* nsteps) {
+                                              const int* ja, const double* b, double* x, int* error,
+                                              int* nsteps) {
     const nsolverb::sparse::SolverSettings settings{
         .mtype = 11, .nrhs = 1, .max_refinement_steps = 20, .scaling = 1, .pivoting = 0};
     nsolverb::solve_and_release(settings, n, a, ia, ja, b, x, error, nsteps);

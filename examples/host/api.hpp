@@ -34,5 +34,9 @@ double now();
 // The jobs, one file each. Each prints what it computed, with residuals and times, and returns
 // false when a result fails its check.
 bool run_dense_jobs(const Api& api);
+bool run_sparse_solve_jobs(const Api& api);
+bool run_dense_eigen_jobs(const Api& api);
+bool run_complex_eigen_jobs(const Api& api);
+bool run_eigen_jobs(const Api& api, const Options& options);
 
 }  // namespace host

@@ -68,6 +68,10 @@ int main(int argc, char** argv) {
 
     bool ok = true;
     ok &= host::run_dense_jobs(api);
+    ok &= host::run_sparse_solve_jobs(api);
+    ok &= host::run_dense_eigen_jobs(api);
+    ok &= host::run_complex_eigen_jobs(api);
+    ok &= host::run_eigen_jobs(api, options);
 
     dlclose(lib);
     std::printf("\n%s\n", ok ? "all jobs passed their checks" : "SOME JOBS FAILED THEIR CHECKS");

@@ -38,13 +38,21 @@ struct ComplexArithmetic {
 
 // ICNTL(k), INFO(k), ... numbered from 1 as MUMPS's documentation numbers them.
 template <class Struc>
-int& icntl(Struc& id, int k) { return id.icntl[k - 1]; }
+int& icntl(Struc& id, int k) {
+    return id.icntl[k - 1];
+}
 template <class Struc>
-double& cntl(Struc& id, int k) { return id.cntl[k - 1]; }
+double& cntl(Struc& id, int k) {
+    return id.cntl[k - 1];
+}
 template <class Struc>
-int infog(const Struc& id, int k) { return id.infog[k - 1]; }
+int infog(const Struc& id, int k) {
+    return id.infog[k - 1];
+}
 template <class Struc>
-double rinfog(const Struc& id, int k) { return id.rinfog[k - 1]; }
+double rinfog(const Struc& id, int k) {
+    return id.rinfog[k - 1];
+}
 
 template <class Arithmetic>
 class MumpsInstance {

@@ -23,7 +23,12 @@ void release(void* pt[]) {
 
 bool known_phase(int phase) {
     switch (phase) {
-        case 11: case 12: case 13: case 22: case 23: case 33: return true;
+        case 11:
+        case 12:
+        case 13:
+        case 22:
+        case 23:
+        case 33: return true;
         default: return false;
     }
 }
@@ -52,8 +57,7 @@ int check_call(const Call& c) {
         const SolverHandle* h = held(c.pt);
         if (h == nullptr || !h->analysed() || h->mtype() != c.mtype || h->n() != c.n)
             return kInputInconsistent;
-        if (first == 2 && (c.ia == nullptr || c.ia[c.n] - 1 != h->nnz()))
-            return kInputInconsistent;
+        if (first == 2 && (c.ia == nullptr || c.ia[c.n] - 1 != h->nnz())) return kInputInconsistent;
         if (first == 3 && !h->factorized()) return kInputInconsistent;
     }
     if (first <= 2 && last >= 2 && c.a == nullptr) return kInputInconsistent;
@@ -114,8 +118,8 @@ void pardiso(void* pt[kPardisoHandleSize], const int* maxfct, const int* mnum, c
         return;
     }
     // one factor at a time (maxfct factors of one pattern are not kept)
-    if (!known_phase(*phase) || maxfct == nullptr || mnum == nullptr || *maxfct < 1 ||
-        *mnum != 1 || mtype == nullptr || n == nullptr || msglvl == nullptr) {
+    if (!known_phase(*phase) || maxfct == nullptr || mnum == nullptr || *maxfct < 1 || *mnum != 1 ||
+        mtype == nullptr || n == nullptr || msglvl == nullptr) {
         *error = kInputInconsistent;
         return;
     }

@@ -7,14 +7,14 @@
 //             6 complex symmetric (upper triangle); any other type: error -1
 //   phase    first and last step (1 analysis, 2 factorization, 3 solve): 11, 12, 13, 22, 23,
 //            33; -1 releases everything that pt holds
-//   iparm    64 entries, iparm(k) at element k-1 (see pardiso.cpp for the entries it reads)
+//   iparm    64 entries, iparm(k) at element k-1 (settings.hpp: the entries it reads)
 //   error    0 success, -1 input inconsistent, -2 not enough memory, -3 reordering problem,
 //            -4 zero pivot / numerical factorization problem, -5 unclassified internal error,
 //            -7 diagonal matrix singular, -8 32-bit integer overflow, -9 not enough memory
 //            for out-of-core, -10 cannot open out-of-core files, -11 out-of-core read/write
 //
 // Environment settings of this layer (out-of-core, iparm(60) = 1):
-//   NSOLVERB_PARDISO_OOC_MAX_CORE_SIZE  in-core limit in MB (default: see pardiso.cpp)
+//   NSOLVERB_PARDISO_OOC_MAX_CORE_SIZE  in-core limit in MB (default: half the physical memory)
 //   NSOLVERB_PARDISO_OOC_PATH           folder for out-of-core files (default: the system's
 //                                       temporary folder)
 #pragma once

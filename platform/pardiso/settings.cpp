@@ -11,7 +11,7 @@ int& entry(int* iparm, int k) { return iparm[k - 1]; }
 
 void write_defaults(int* iparm, int mtype) {
     const bool symmetric = is_symmetric_type(mtype);
-    entry(iparm, 2) = 2;                    // METIS
+    entry(iparm, 2) = 2;  // METIS
     entry(iparm, 5) = 0;
     entry(iparm, 6) = 0;
     entry(iparm, 8) = 2;                    // two refinement steps
@@ -19,7 +19,7 @@ void write_defaults(int* iparm, int mtype) {
     entry(iparm, 11) = symmetric ? 0 : 1;   // scaling
     entry(iparm, 13) = symmetric ? 0 : 1;   // weighted matching
     entry(iparm, 21) = 1;
-    entry(iparm, 60) = 0;                   // in core
+    entry(iparm, 60) = 0;  // in core
 }
 
 }  // namespace

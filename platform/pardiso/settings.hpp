@@ -1,4 +1,16 @@
 // The iparm entries and the message level that the solver reads, as the settings they name.
+//
+// Read: iparm(1) (0: PARDISO's defaults are written in first), (2) ordering, (6) solution
+// into b as well, (8) most refinement steps per right-hand side, (10) tiny-pivot threshold,
+// (11) scaling, (13) weighted matching, (60) out-of-core switch. Written: iparm(7), the
+// refinement steps of the last solve (the most that any right-hand side took).
+// Not read: iparm(3), processors (MUMPS works in parallel only through the BLAS, whose
+// thread count is the host's setting); (5), a permutation of the caller's (perm is never
+// read or written); (21), the pivoting of symmetric matrices (MUMPS's LDL^T always may take
+// 2x2 pivots); (28), the arithmetic (always double precision).
+//
+// A tiny pivot (iparm(10) = k: below 10^-k ||A||) is not perturbed as PARDISO would: it makes
+// the factorization fail with -4, the matrix being singular to that precision.
 #pragma once
 
 #include "out_of_core.hpp"
@@ -18,11 +30,11 @@ inline constexpr int kIparmOrderingScotch = 103;
 
 struct Settings {
     Ordering ordering = Ordering::kMetis;
-    int max_refinement_steps = 0;  // iparm(8); 0 leaves it to MUMPS, which then does none
-    int pivot_exponent = 0;        // iparm(10): pivots below 10^-k ||A|| count as zero
-    bool scaling = false;          // iparm(11)
-    bool matching = false;         // iparm(13)
-    bool solution_into_b = false;  // iparm(6) = 1: the solution overwrites b as well
+    int max_refinement_steps = 0;    // iparm(8); 0 leaves it to MUMPS, which then does none
+    int pivot_exponent = 0;          // iparm(10): pivots below 10^-k ||A|| count as zero
+    bool scaling = false;            // iparm(11)
+    bool matching = false;           // iparm(13)
+    bool solution_into_b = false;    // iparm(6) = 1: the solution overwrites b as well
     OocMode ooc = OocMode::kInCore;  // iparm(60)
     int msglvl = 0;
 };

@@ -18,9 +18,7 @@ namespace {
 using namespace pardiso_error;
 
 // A MUMPS entry count: INFOG/INFO values below zero count millions.
-std::int64_t mumps_count(int value) {
-    return value >= 0 ? value : -std::int64_t{value} * 1000000;
-}
+std::int64_t mumps_count(int value) { return value >= 0 ? value : -std::int64_t{value} * 1000000; }
 
 // MUMPS's ICNTL(7) values.
 constexpr int kMumpsOrderingAmd = 0, kMumpsOrderingGiven = 1, kMumpsOrderingScotch = 3;
@@ -39,8 +37,7 @@ public:
     MumpsSolver(const MumpsSolver&) = delete;
     MumpsSolver& operator=(const MumpsSolver&) = delete;
 
-    int analyse(const Settings& s, int n, const int* ia, const int* ja,
-                const void* a) override {
+    int analyse(const Settings& s, int n, const int* ia, const int* ja, const void* a) override {
         drop();
         n_ = n;
         nnz_ = ia[n] - 1;
@@ -59,7 +56,8 @@ public:
         }
 
         instance_.emplace(is_symmetric_type(mtype_) ? 2 : 0);
-        if (instance_->init_status() < 0) return fail(instance_->init_status());
+        if (instance_->init_status() < 0)
+            return fail(pardiso_error_from_mumps(instance_->init_status(), false));
         auto& id = instance_->id();
         workspace_percent_ = icntl(id, 14);  // MUMPS's own default, raised on shortage
         configure(s);
@@ -101,8 +99,7 @@ public:
         }
         icntl(id, 22) = ooc ? 1 : 0;
         int info = instance_->run(2);
-        for (int retry = 0; retry < kWorkspaceRetries && mumps_workspace_too_small(info);
-             ++retry) {
+        for (int retry = 0; retry < kWorkspaceRetries && mumps_workspace_too_small(info); ++retry) {
             workspace_percent_ *= kWorkspaceGrowth;
             icntl(id, 14) = workspace_percent_;
             info = instance_->run(2);
@@ -170,20 +167,20 @@ private:
             icntl(id, 3) = 6;
             icntl(id, 4) = 2;
         }
-        icntl(id, 5) = 0;                       // assembled matrix
-        icntl(id, 6) = s.matching ? 7 : 0;      // weighted matching: MUMPS's choice of kind
-        icntl(id, 8) = s.scaling ? 77 : 0;      // scaling: MUMPS's choice of kind
+        icntl(id, 5) = 0;                   // assembled matrix
+        icntl(id, 6) = s.matching ? 7 : 0;  // weighted matching: MUMPS's choice of kind
+        icntl(id, 8) = s.scaling ? 77 : 0;  // scaling: MUMPS's choice of kind
         icntl(id, 10) = s.max_refinement_steps;
-        cntl(id, 2) = DBL_EPSILON;              // refine until the backward error is at eps
-        icntl(id, 11) = 0;                      // no error analysis
+        cntl(id, 2) = DBL_EPSILON;  // refine until the backward error is at eps
+        icntl(id, 11) = 0;          // no error analysis
         icntl(id, 14) = workspace_percent_;
-        icntl(id, 18) = 0;                      // centralized matrix
-        icntl(id, 20) = 0;                      // dense right-hand sides
-        icntl(id, 21) = 0;                      // centralized solution
+        icntl(id, 18) = 0;  // centralized matrix
+        icntl(id, 20) = 0;  // dense right-hand sides
+        icntl(id, 21) = 0;  // centralized solution
         // null-pivot detection: a pivot below 10^-k ||A|| means a singular matrix
         icntl(id, 24) = 1;
         cntl(id, 3) = s.pivot_exponent > 0 ? std::pow(10.0, -s.pivot_exponent) : 0.0;
-        icntl(id, 28) = 1;                      // sequential analysis
+        icntl(id, 28) = 1;  // sequential analysis
     }
 
     void load_values(const void* a) {

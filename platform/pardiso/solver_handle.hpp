@@ -26,8 +26,7 @@ public:
     // its files: the handle then holds nothing but itself, and only a new analysis helps.
     // Analysis: the structure (n, ia, ja) is already checked; `a` is read only when the
     // ordering needs values (weighted matching) and may then not be null.
-    virtual int analyse(const Settings& s, int n, const int* ia, const int* ja,
-                        const void* a) = 0;
+    virtual int analyse(const Settings& s, int n, const int* ia, const int* ja, const void* a) = 0;
     // Factorization of the values `a`, nnz() of them, on the analysed structure.
     virtual int factorize(const Settings& s, const void* a) = 0;
     // nrhs right-hand sides of n() values in b; solutions into x. *steps: the refinement

@@ -52,6 +52,19 @@ std::vector<double> fe1d_packed_M(int n) {
     return packed_tridiagonal(n, 4.0 * h / 6.0, h / 6.0);
 }
 
+std::vector<double> dense_from_packed(int n, const std::vector<double>& packed) {
+    const std::size_t N = static_cast<std::size_t>(n);
+    std::vector<double> d(N * N, 0.0);
+    std::size_t k = 0;
+    for (std::size_t j = 0; j < N; ++j) {
+        for (std::size_t i = 0; i <= j; ++i, ++k) {
+            d[i + j * N] = packed[k];
+            d[j + i * N] = packed[k];
+        }
+    }
+    return d;
+}
+
 std::vector<double> dense_from_upper(const Csr& a, const std::vector<double>& values) {
     const std::size_t n = static_cast<std::size_t>(a.n);
     std::vector<double> d(n * n, 0.0);

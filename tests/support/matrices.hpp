@@ -29,6 +29,9 @@ double fe1d_eigenvalue(int n, int k);
 std::vector<double> fe1d_packed_K(int n);
 std::vector<double> fe1d_packed_M(int n);
 
+// Full dense (column-major) form of a packed upper triangle (column by column), symmetric.
+std::vector<double> dense_from_packed(int n, const std::vector<double>& packed);
+
 // Full dense (column-major) form of an upper-triangle CSR symmetric matrix.
 std::vector<double> dense_from_upper(const Csr& a, const std::vector<double>& values);
 

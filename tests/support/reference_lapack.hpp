@@ -8,6 +8,12 @@ extern "C" {
 void dsygv_(const int* itype, const char* jobz, const char* uplo, const int* n, double* a,
             const int* lda, double* b, const int* ldb, double* w, double* work,
             const int* lwork, int* info, std::size_t, std::size_t);
+void dsygvx_(const int* itype, const char* jobz, const char* range, const char* uplo,
+             const int* n, double* a, const int* lda, double* b, const int* ldb,
+             const double* vl, const double* vu, const int* il, const int* iu,
+             const double* abstol, int* m, double* w, double* z, const int* ldz, double* work,
+             const int* lwork, int* iwork, int* ifail, int* info, std::size_t, std::size_t,
+             std::size_t);
 void zhegv_(const int* itype, const char* jobz, const char* uplo, const int* n,
             std::complex<double>* a, const int* lda, std::complex<double>* b, const int* ldb,
             double* w, std::complex<double>* work, const int* lwork, double* rwork, int* info,

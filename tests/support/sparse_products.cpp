@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace nsolverb::test {
 namespace {
@@ -78,6 +79,30 @@ std::vector<T> dense_symmetric(int n, const std::vector<int>& ia, const std::vec
     return d;
 }
 
+models::GeneralMatrix whole_from_upper(int n, const std::vector<int>& ia,
+                                       const std::vector<int>& ja, const std::vector<double>& a,
+                                       double lower_scale) {
+    std::vector<std::vector<std::pair<int, double>>> rows(at(n));
+    for (int i = 0; i < n; ++i)
+        for (int k = ia[at(i)] - 1; k < ia[at(i + 1)] - 1; ++k) {
+            const int j = ja[at(k)] - 1;
+            rows[at(i)].emplace_back(j, a[at(k)]);
+            if (j != i) rows[at(j)].emplace_back(i, lower_scale * a[at(k)]);
+        }
+    models::GeneralMatrix m;
+    m.n = n;
+    m.ia.push_back(1);
+    for (auto& row : rows) {
+        std::sort(row.begin(), row.end());
+        for (const auto& [j, v] : row) {
+            m.ja.push_back(j + 1);
+            m.values.push_back(v);
+        }
+        m.ia.push_back(static_cast<int>(m.ja.size()) + 1);
+    }
+    return m;
+}
+
 using C = std::complex<double>;
 template std::vector<double> upper_symmetric_multiply(int, const std::vector<int>&,
                                                       const std::vector<int>&,
@@ -85,15 +110,14 @@ template std::vector<double> upper_symmetric_multiply(int, const std::vector<int
 template std::vector<C> upper_symmetric_multiply(int, const std::vector<int>&,
                                                  const std::vector<int>&, const std::vector<C>&,
                                                  const C*);
-template double relative_residual(const std::vector<double>&, const double*, double,
-                                  const double*);
+template double relative_residual(const std::vector<double>&, const double*, double, const double*);
 template double relative_residual(const std::vector<C>&, const C*, double, const C*);
 template double upper_symmetric_norm_inf(int, const std::vector<int>&, const std::vector<int>&,
                                          const std::vector<double>&);
 template double upper_symmetric_norm_inf(int, const std::vector<int>&, const std::vector<int>&,
                                          const std::vector<C>&);
-template std::vector<double> dense_symmetric(int, const std::vector<int>&,
-                                             const std::vector<int>&, const std::vector<double>&);
+template std::vector<double> dense_symmetric(int, const std::vector<int>&, const std::vector<int>&,
+                                             const std::vector<double>&);
 template std::vector<C> dense_symmetric(int, const std::vector<int>&, const std::vector<int>&,
                                         const std::vector<C>&);
 

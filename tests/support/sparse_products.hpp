@@ -4,6 +4,8 @@
 #include <complex>
 #include <vector>
 
+#include "convection_diffusion.hpp"
+
 namespace nsolverb::test {
 
 // y = A x, A stored whole (every entry given, repeats added).
@@ -30,5 +32,11 @@ double upper_symmetric_norm_inf(int n, const std::vector<int>& ia, const std::ve
 template <class T>
 std::vector<T> dense_symmetric(int n, const std::vector<int>& ia, const std::vector<int>& ja,
                                const std::vector<T>& a);
+
+// The whole matrix (both triangles, ascending columns) of one given by its upper triangle:
+// entry (j, i) below the diagonal is lower_scale times entry (i, j) (1: the symmetric matrix).
+models::GeneralMatrix whole_from_upper(int n, const std::vector<int>& ia,
+                                       const std::vector<int>& ja, const std::vector<double>& a,
+                                       double lower_scale = 1.0);
 
 }  // namespace nsolverb::test

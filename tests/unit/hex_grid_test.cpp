@@ -5,6 +5,7 @@
 
 #include "hex_grid.hpp"
 #include "matrices.hpp"
+#include "pattern_checks.hpp"
 #include "reference_lapack.hpp"
 
 namespace {
@@ -37,15 +38,7 @@ TEST(HexGrid, ClosedFormSpectrumMatchesADenseSolve) {
 
 TEST(HexGrid, UpperTriangleWithAscendingColumnsAndTheDiagonalFirst) {
     const auto p = laplace_hex_grid(3, 3, 3);
-    for (int i = 0; i < p.n; ++i) {
-        const int first = p.ia[static_cast<std::size_t>(i)] - 1;
-        const int last = p.ia[static_cast<std::size_t>(i) + 1] - 1;
-        ASSERT_LT(first, last);
-        EXPECT_EQ(p.ja[static_cast<std::size_t>(first)], i + 1);
-        for (int q = first + 1; q < last; ++q)
-            EXPECT_LT(p.ja[static_cast<std::size_t>(q) - 1], p.ja[static_cast<std::size_t>(q)]);
-    }
-    EXPECT_EQ(p.ia[static_cast<std::size_t>(p.n) - 1], p.stored_entries());  // row n: diagonal only
+    EXPECT_TRUE(nsolverb::test::is_upper_csr(p));
 }
 
 }  // namespace

@@ -32,16 +32,16 @@ struct PardisoDriver {
     int run(int phase, int n, const void* a, const int* ia, const int* ja, int nrhs = 1,
             void* b = nullptr, void* x = nullptr) {
         int error = 12345;
-        platform::pardiso(pt.data(), &maxfct, &mnum, &mtype, &phase, &n, a, ia, ja, &perm,
-                          &nrhs, iparm.data(), &msglvl, b, x, &error);
+        platform::pardiso(pt.data(), &maxfct, &mnum, &mtype, &phase, &n, a, ia, ja, &perm, &nrhs,
+                          iparm.data(), &msglvl, b, x, &error);
         return error;
     }
     int release() {
         const int phase = -1, n = 1, nrhs = 1;
         double none = 0.0;
         int error = 12345;
-        platform::pardiso(pt.data(), &maxfct, &mnum, &mtype, &phase, &n, &none, nullptr,
-                          nullptr, &perm, &nrhs, iparm.data(), &msglvl, &none, &none, &error);
+        platform::pardiso(pt.data(), &maxfct, &mnum, &mtype, &phase, &n, &none, nullptr, nullptr,
+                          &perm, &nrhs, iparm.data(), &msglvl, &none, &none, &error);
         return error;
     }
     bool holds_nothing() const {

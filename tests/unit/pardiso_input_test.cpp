@@ -51,8 +51,7 @@ void expect_refused(int mtype, const Structure& s) {
     EXPECT_EQ(error, -1);
     for (int phase : {11, 12, 13}) {
         PardisoDriver solver(mtype);
-        EXPECT_EQ(solver.run(phase, s.n, a.data(), s.ia.data(), s.ja.data(), 1, b.data(),
-                             x.data()),
+        EXPECT_EQ(solver.run(phase, s.n, a.data(), s.ia.data(), s.ja.data(), 1, b.data(), x.data()),
                   -1)
             << "phase " << phase;
         EXPECT_TRUE(solver.holds_nothing());
@@ -116,8 +115,7 @@ TEST(PardisoInput, CallsThatDoNotFitTheHandleAreRefusedAndKeepTheFactor) {
     EXPECT_EQ(solver.run(33, n, a.data(), ia.data(), ja.data(), 0, b.data(), x.data()), -1);
     EXPECT_EQ(solver.run(33, n, a.data(), ia.data(), ja.data(), 1, nullptr, x.data()), -1);
     for (int phase : {0, 21, 31, 32, 44, -2}) {
-        EXPECT_EQ(solver.run(phase, n, a.data(), ia.data(), ja.data(), 1, b.data(), x.data()),
-                  -1)
+        EXPECT_EQ(solver.run(phase, n, a.data(), ia.data(), ja.data(), 1, b.data(), x.data()), -1)
             << "phase " << phase;
     }
     solver.mtype = 11;  // another type than the analysed one

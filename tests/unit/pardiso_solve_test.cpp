@@ -3,9 +3,11 @@
 // eigen-solutions (12, then 33 several times, then -1).
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <complex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "convection_diffusion.hpp"
@@ -54,16 +56,19 @@ Vec random_vector(std::size_t size, unsigned seed) {
     return v;
 }
 
-// K - sigma M of a small hex grid with sigma between eigenvalues 10 and 11: indefinite.
+// K - sigma M of a small hex grid: indefinite for a sigma inside the spectrum.
 Vec shifted(const nsolverb::models::SymmetricPencil& p, double sigma) {
     Vec a(p.K.size());
     for (std::size_t k = 0; k < a.size(); ++k) a[k] = p.K[k] - sigma * p.M[k];
     return a;
 }
 
+// Halfway between the 10th eigenvalue and the next distinct one.
 double sigma_inside_spectrum(int nx, int ny, int nz) {
-    const auto ev = nsolverb::models::laplace_hex_grid_eigenvalues(nx, ny, nz, 12);
-    return 0.5 * (ev[9] + ev[10]);
+    const auto ev = nsolverb::models::laplace_hex_grid_eigenvalues(nx, ny, nz, 24);
+    std::size_t next = 10;
+    while (ev[next] - ev[9] < 1e-6 * ev[next]) ++next;
+    return 0.5 * (ev[9] + ev[next]);
 }
 
 TEST(PardisoSolve, RealSymmetricIndefiniteMatchesADenseSolve) {
@@ -73,9 +78,8 @@ TEST(PardisoSolve, RealSymmetricIndefiniteMatchesADenseSolve) {
     const Vec b = random_vector(at(p.n) * nrhs, 1);
     Vec x(b.size(), 0.0), b_copy = b;
     PardisoDriver solver(-2);
-    ASSERT_EQ(solver.run(13, p.n, a.data(), p.ia.data(), p.ja.data(), nrhs, b_copy.data(),
-                         x.data()),
-              0);
+    ASSERT_EQ(
+        solver.run(13, p.n, a.data(), p.ia.data(), p.ja.data(), nrhs, b_copy.data(), x.data()), 0);
     EXPECT_EQ(b_copy, b);
     const auto ref = dense_solve(p.n, nsolverb::test::dense_symmetric(p.n, p.ia, p.ja, a), b, nrhs);
     EXPECT_LT(max_relative_difference(x, ref), 1e-11);
@@ -89,9 +93,9 @@ TEST(PardisoSolve, RealUnsymmetricMatchesADenseSolveOfTheRowWiseMatrix) {
     const Vec b = random_vector(at(m.n), 2);
     Vec x(b.size(), 0.0), b_copy = b;
     PardisoDriver solver(11, 20);
-    ASSERT_EQ(solver.run(13, m.n, m.values.data(), m.ia.data(), m.ja.data(), 1, b_copy.data(),
-                         x.data()),
-              0);
+    ASSERT_EQ(
+        solver.run(13, m.n, m.values.data(), m.ia.data(), m.ja.data(), 1, b_copy.data(), x.data()),
+        0);
     EXPECT_EQ(b_copy, b);
     EXPECT_LE(solver.iparm[6], 20);
     Vec A(at(m.n) * at(m.n), 0.0);  // column-major: a(i, j) at i + j n
@@ -116,9 +120,8 @@ TEST(PardisoSolve, ComplexSymmetricMatchesADenseSolveOfTheWholeSymmetricMatrix) 
     for (std::size_t i = 0; i < b.size(); ++i) b[i] = C(re[i], imb[i]);
     CVec x(b.size()), b_copy = b;
     PardisoDriver solver(6);
-    ASSERT_EQ(solver.run(13, p.n, a.data(), p.ia.data(), p.ja.data(), nrhs, b_copy.data(),
-                         x.data()),
-              0);
+    ASSERT_EQ(
+        solver.run(13, p.n, a.data(), p.ia.data(), p.ja.data(), nrhs, b_copy.data(), x.data()), 0);
     EXPECT_EQ(b_copy, b);
     const auto ref = dense_solve(p.n, nsolverb::test::dense_symmetric(p.n, p.ia, p.ja, a), b, nrhs);
     EXPECT_LT(max_relative_difference(x, ref), 1e-11);
@@ -142,7 +145,12 @@ std::vector<SingularCase> singular_cases() {
         {"real symmetric, rank 2", -2, 3, {1, 3, 4, 5}, {1, 2, 2, 3}, {1, 2, 4, 3}, -4},
         {"real symmetric, empty row", -2, 3, {1, 3, 3, 4}, {1, 3, 3}, {2, 1, 5}, -4},
         {"real unsymmetric, equal rows", 11, 3, {1, 3, 5, 6}, {1, 2, 1, 2, 3}, {1, 2, 1, 2, 5}, -4},
-        {"real unsymmetric, empty column", 11, 3, {1, 3, 5, 6}, {1, 3, 1, 3, 3}, {1, 2, 3, 4, 5},
+        {"real unsymmetric, empty column",
+         11,
+         3,
+         {1, 3, 5, 6},
+         {1, 3, 1, 3, 3},
+         {1, 2, 3, 4, 5},
          -4},
         // [[1, i], [i, -1]]: singular as a symmetric matrix (det = -1 - i^2 = 0), although
         // the Hermitian reading [[1, i], [-i, -1]] would not be
@@ -159,9 +167,9 @@ TEST(PardisoSolve, ExactlySingularMatricesAreReportedForEveryType) {
         for (int phase : {12, 13}) {
             Vec b(at(c.n) * 2, 1.0), x(b.size(), 0.0);
             PardisoDriver solver(c.mtype);
-            EXPECT_EQ(solver.run(phase, c.n, c.a.data(), c.ia.data(), c.ja.data(), 1, b.data(),
-                                 x.data()),
-                      c.expected)
+            EXPECT_EQ(
+                solver.run(phase, c.n, c.a.data(), c.ia.data(), c.ja.data(), 1, b.data(), x.data()),
+                c.expected)
                 << "phase " << phase;
             EXPECT_TRUE(solver.holds_nothing());
             EXPECT_EQ(solver.release(), 0);
@@ -212,6 +220,41 @@ TEST(PardisoSolve, RepeatedEntriesAreSummed) {
     }
 }
 
+// A saddle-point matrix [[eps I + L, B^T], [B, 0]]: the zero block delays so many pivots past
+// MUMPS's workspace estimate that its first factorization fails for want of workspace (with
+// the minimum-degree ordering); the solver repeats it with more.
+TEST(PardisoSolve, FactorizationShortOfWorkspaceIsRepeatedWithMore) {
+    const int m = 60, nu = m * m, np = nu / 3, n = nu + np;
+    std::vector<std::vector<std::pair<int, double>>> rows(at(n));
+    for (int i = 0; i < nu; ++i) {
+        rows[at(i)].emplace_back(i, 1e-8);
+        if ((i + 1) % m != 0) rows[at(i)].emplace_back(i + 1, -1.0);
+        if (i + m < nu) rows[at(i)].emplace_back(i + m, -1.0);
+    }
+    std::mt19937 rng(1);
+    for (int q = 0; q < np; ++q)
+        for (int t = 0; t < 4; ++t)
+            rows[at(static_cast<int>(rng() % at(nu)))].emplace_back(nu + q, 1.0 + t);
+    std::vector<int> ia{1}, ja;
+    Vec a;
+    for (auto& row : rows) {
+        for (const auto& [j, v] : row) {
+            ja.push_back(j + 1);
+            a.push_back(v);
+        }
+        ia.push_back(static_cast<int>(ja.size()) + 1);
+    }
+    const Vec b = random_vector(at(n), 40);
+    Vec x(b.size()), bb = b;
+    PardisoDriver solver(-2);
+    solver.iparm[1] = 0;  // with the minimum-degree ordering the first attempt falls short
+    ASSERT_EQ(solver.run(13, n, a.data(), ia.data(), ja.data(), 1, bb.data(), x.data()), 0);
+    const auto y = nsolverb::test::upper_symmetric_multiply(n, ia, ja, a, x.data());
+    EXPECT_LT(nsolverb::test::relative_residual(
+                  y, b.data(), nsolverb::test::upper_symmetric_norm_inf(n, ia, ja, a), x.data()),
+              1e-12);
+}
+
 // The eigen-solutions' use: one factorization, many solves, a refactorization of new values
 // on the same pattern, the release.
 TEST(PardisoSolve, OneFactorServesManySolvesUntilTheRelease) {
@@ -227,33 +270,91 @@ TEST(PardisoSolve, OneFactorServesManySolvesUntilTheRelease) {
     for (unsigned k = 0; k < 4; ++k) {
         const Vec b = random_vector(at(p.n), 10 + k);
         Vec x(b.size()), b_copy = b;
-        ASSERT_EQ(solver.run(33, p.n, a.data(), p.ia.data(), p.ja.data(), 1, b_copy.data(),
-                             x.data()),
-                  0);
+        ASSERT_EQ(
+            solver.run(33, p.n, a.data(), p.ia.data(), p.ja.data(), 1, b_copy.data(), x.data()), 0);
         EXPECT_EQ(b_copy, b);
         EXPECT_LE(solver.iparm[6], 1);
         const auto y = nsolverb::test::upper_symmetric_multiply(p.n, p.ia, p.ja, a, x.data());
         EXPECT_LT(nsolverb::test::relative_residual(y, b.data(), norm(a), x.data()), 1e-14);
     }
-    // new values on the analysed pattern (a shift on the other side of eigenvalue 10)
-    a = shifted(p, 0.9 * sigma);
+    // new values on the analysed pattern (a slightly smaller shift)
+    a = shifted(p, 0.995 * sigma);
     ASSERT_EQ(solver.run(22, p.n, a.data(), p.ia.data(), p.ja.data()), 0);
     const Vec b = random_vector(at(p.n), 20);
     Vec x(b.size());
-    ASSERT_EQ(solver.run(33, p.n, nullptr, p.ia.data(), p.ja.data(), 1, const_cast<double*>(b.data()),
-                         x.data()),
+    ASSERT_EQ(solver.run(33, p.n, nullptr, p.ia.data(), p.ja.data(), 1,
+                         const_cast<double*>(b.data()), x.data()),
               0);
     const auto y = nsolverb::test::upper_symmetric_multiply(p.n, p.ia, p.ja, a, x.data());
     EXPECT_LT(nsolverb::test::relative_residual(y, b.data(), norm(a), x.data()), 1e-14);
     // iparm(6) = 1: the solution overwrites b as well
     solver.iparm[5] = 1;
     Vec b_over = b, x_over(b.size());
-    ASSERT_EQ(solver.run(33, p.n, nullptr, p.ia.data(), p.ja.data(), 1, b_over.data(),
-                         x_over.data()),
-              0);
+    ASSERT_EQ(
+        solver.run(33, p.n, nullptr, p.ia.data(), p.ja.data(), 1, b_over.data(), x_over.data()), 0);
     EXPECT_EQ(b_over, x_over);
     EXPECT_EQ(solver.release(), 0);
     EXPECT_TRUE(solver.holds_nothing());
+}
+
+// The eigen-solutions keep a factor across many solves while other host threads do the same:
+// every thread's factor stays its own while the instances interleave.
+TEST(PardisoSolve, FactorsHeldByManyThreadsAtOnceStayTheirOwn) {
+    constexpr int kThreads = 8, kSolves = 5;
+    std::barrier all_factored(kThreads);
+    std::vector<double> worst(kThreads, 1.0);
+    std::vector<int> failures(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            const auto p = nsolverb::models::laplace_hex_grid(6 + t % 3, 7, 5 + t / 3);
+            const double sigma = sigma_inside_spectrum(6 + t % 3, 7, 5 + t / 3) * (1.0 + 0.01 * t);
+            const bool complex = t % 2 == 1;
+            const Vec real_a = shifted(p, sigma);
+            CVec complex_a(real_a.size());
+            for (std::size_t k = 0; k < real_a.size(); ++k)
+                complex_a[k] = C(real_a[k], 0.1 * t * p.M[k]);
+            PardisoDriver solver(complex ? 6 : -2, 1);
+            const void* values = complex ? static_cast<const void*>(complex_a.data())
+                                         : static_cast<const void*>(real_a.data());
+            failures[at(t)] += solver.run(12, p.n, values, p.ia.data(), p.ja.data()) != 0;
+            all_factored.arrive_and_wait();  // every factor exists before any solve
+            double w = 0.0;
+            for (int s = 0; s < kSolves; ++s) {
+                const Vec re = random_vector(at(p.n), static_cast<unsigned>(100 * t + s));
+                if (complex) {
+                    CVec b(at(p.n)), x(at(p.n));
+                    for (std::size_t i = 0; i < b.size(); ++i) b[i] = C(re[i], -re[i]);
+                    failures[at(t)] += solver.run(33, p.n, nullptr, p.ia.data(), p.ja.data(), 1,
+                                                  b.data(), x.data()) != 0;
+                    const auto y = nsolverb::test::upper_symmetric_multiply(p.n, p.ia, p.ja,
+                                                                            complex_a, x.data());
+                    w = std::max(
+                        w, nsolverb::test::relative_residual(
+                               y, b.data(),
+                               nsolverb::test::upper_symmetric_norm_inf(p.n, p.ia, p.ja, complex_a),
+                               x.data()));
+                } else {
+                    Vec b = re, x(at(p.n));
+                    failures[at(t)] += solver.run(33, p.n, nullptr, p.ia.data(), p.ja.data(), 1,
+                                                  b.data(), x.data()) != 0;
+                    const auto y =
+                        nsolverb::test::upper_symmetric_multiply(p.n, p.ia, p.ja, real_a, x.data());
+                    w = std::max(
+                        w, nsolverb::test::relative_residual(
+                               y, b.data(),
+                               nsolverb::test::upper_symmetric_norm_inf(p.n, p.ia, p.ja, real_a),
+                               x.data()));
+                }
+            }
+            failures[at(t)] += solver.release() != 0;
+            worst[at(t)] = w;
+        });
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(failures[at(t)], 0) << "thread " << t;
+        EXPECT_LT(worst[at(t)], 1e-14) << "thread " << t;
+    }
 }
 
 // MUMPS refines a single right-hand side only: the cap must hold for each of several.
@@ -265,9 +366,9 @@ TEST(PardisoSolve, RefinementCapHoldsForEachOfSeveralRightHandSides) {
     for (int cap : {0, 1, 2}) {
         PardisoDriver together(-2, cap);
         Vec x(b.size()), bb = b;
-        ASSERT_EQ(together.run(13, p.n, a.data(), p.ia.data(), p.ja.data(), nrhs, bb.data(),
-                               x.data()),
-                  0);
+        ASSERT_EQ(
+            together.run(13, p.n, a.data(), p.ia.data(), p.ja.data(), nrhs, bb.data(), x.data()),
+            0);
         EXPECT_GE(together.iparm[6], 0);
         EXPECT_LE(together.iparm[6], cap);
         // each column as a solve of its own gives the same solution
@@ -275,9 +376,8 @@ TEST(PardisoSolve, RefinementCapHoldsForEachOfSeveralRightHandSides) {
             PardisoDriver alone(-2, cap);
             Vec xr(at(p.n));
             Vec br(b.begin() + r * p.n, b.begin() + (r + 1) * p.n);
-            ASSERT_EQ(alone.run(13, p.n, a.data(), p.ia.data(), p.ja.data(), 1, br.data(),
-                                xr.data()),
-                      0);
+            ASSERT_EQ(
+                alone.run(13, p.n, a.data(), p.ia.data(), p.ja.data(), 1, br.data(), xr.data()), 0);
             for (int i = 0; i < p.n; ++i)
                 EXPECT_NEAR(x[at(r * p.n + i)], xr[at(i)], 1e-10 * (1 + std::abs(xr[at(i)])));
         }
