@@ -1,0 +1,82 @@
+// What reaches the host's info, error, d and z on each path of SolveARPACKReal and
+// SolveARPACKRealBuckling. Every call starts with non-zero statuses, which must not matter.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "arpack_real_call.hpp"
+
+namespace {
+
+using namespace nsolverb::test;
+
+// K = diag(1, 2, ..., 8), M = G = I.
+HostPencil diagonal_pencil() {
+    HostPencil p;
+    p.n = 8;
+    for (int i = 1; i <= p.n; ++i) {
+        p.ia.push_back(i);
+        p.ja.push_back(i);
+        p.K.push_back(i);
+        p.S.push_back(1.0);
+    }
+    p.ia.push_back(p.n + 1);
+    return p;
+}
+
+struct StatusCase {
+    std::string name;
+    int nev, ncv;
+    double sigma;
+    std::optional<int> n;
+    int info;                  // expected
+    std::optional<int> error;  // expected; unset: any non-zero status of the solver
+    bool outputs_written;
+};
+
+constexpr int kAsPassed = kStatusOnEntry;
+
+TEST(SparseRealEigenStatus, EachPathReportsAsTabled) {
+    const HostPencil p = diagonal_pencil();
+    const std::vector<StatusCase> cases = {
+        {"success", 2, 6, 0.5, {}, 0, 0, true},
+        // sigma = 3 is an eigenvalue: K - sigma M is singular
+        {"factorization_fails", 2, 6, 3.0, {}, 0, std::nullopt, false},
+        {"ncv_above_n", 2, 9, 0.5, {}, -3, 0, false},
+        {"nev_zero", 0, 6, 0.5, {}, -2, 0, false},
+        {"ncv_negative", 2, -4, 0.5, {}, -100, kAsPassed, false},
+        {"n_negative", 2, 6, 0.5, -5, -100, kAsPassed, false},
+    };
+    for (Form form : {Form::ShiftInvert, Form::Buckling}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE((form == Form::ShiftInvert ? "shift-invert " : "buckling ") + c.name);
+            Request q(form, c.nev, c.ncv, c.sigma);
+            q.n = c.n;
+            const auto r = solve(p, q);
+            EXPECT_EQ(r.info, c.info);
+            if (c.error) {
+                EXPECT_EQ(r.error, *c.error);
+            } else {
+                EXPECT_NE(r.error, 0);
+                EXPECT_NE(r.error, kAsPassed);
+            }
+            EXPECT_EQ(r.outputs_untouched(), !c.outputs_written);
+        }
+    }
+}
+
+// Order 0: the count of stored entries is not taken from before the start of Kia (whose one
+// entry is the whole array here); the solver's input check answers.
+TEST(SparseRealEigenStatus, OrderZeroIsRefusedByTheSolversInputCheck) {
+    HostPencil p;
+    p.ia = {1};
+    for (Form form : {Form::ShiftInvert, Form::Buckling}) {
+        const auto r = solve(p, Request(form, 1, 2, 0.5));
+        EXPECT_EQ(r.info, 0);
+        EXPECT_EQ(r.error, -1);
+        EXPECT_TRUE(r.outputs_untouched());
+    }
+}
+
+}  // namespace
