@@ -8,12 +8,15 @@
 //      operator: the split into factorization, solves, products and ARPACK's own work (the
 //      loop's time outside the operator, plus dseupd), and the number of OP x;
 //   3. bench/scipy_eigsh.py with /usr/bin/python3 on the same matrices, written as raw files to
-//      a temporary folder (eigsh, and one SuperLU factorization of K - sigma M on its own).
+//      a temporary folder (eigsh, and below 150,000 unknowns one SuperLU factorization of
+//      K - sigma M on its own), its address space capped (SuperLU's fill grows fast on 3D
+//      pencils): a run that hits the cap shows as "-".
 // Both use the same ncv, SciPy's default max(2 nev + 1, 20), and the same BLAS (OpenBLAS): set
 // OPENBLAS_NUM_THREADS for both at once.
 //
-//   arpack_real_bench [--no-scipy] [--refinement N] [nx ny nz nev ...]
+//   arpack_real_bench [--no-scipy] [--scipy-memory-gb G] [--refinement N] [nx ny nz nev ...]
 //     --no-scipy        our side only
+//     --scipy-memory-gb the cap of SciPy's address space (default 12)
 //     --refinement N    the timed run (2.) with iparm(8) = N instead of the entry point's 1,
 //                       to show what the refinement step of each solve costs
 //     nx ny nz nev      the cases; default: the sizes below
@@ -21,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -151,7 +155,8 @@ void write_raw(const std::filesystem::path& file, const T* data, std::size_t cou
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(count * sizeof(T)));
 }
 
-SciPyRun scipy(const models::SymmetricPencil& p, int nev, int ncv, double sigma) {
+SciPyRun scipy(const models::SymmetricPencil& p, int nev, int ncv, double sigma,
+               int memory_gb) {
     SciPyRun r;
     std::string templ = (std::filesystem::temp_directory_path() / "nsolverb-eigsh-XXXXXX").string();
     if (mkdtemp(templ.data()) == nullptr) return r;
@@ -163,8 +168,9 @@ SciPyRun scipy(const models::SymmetricPencil& p, int nev, int ncv, double sigma)
     write_raw(dir / "M.f64", p.M.data(), p.M.size());
     const auto script = std::filesystem::path(__FILE__).parent_path() / "scipy_eigsh.py";
     std::ostringstream cmd;
-    cmd << "/usr/bin/python3 " << script << ' ' << dir << ' ' << nev << ' ' << ncv << ' '
-        << sigma << " > " << (dir / "out.txt");
+    cmd << "ulimit -v " << std::int64_t{memory_gb} * 1024 * 1024 << " && /usr/bin/python3 "
+        << script << ' ' << dir << ' ' << nev << ' ' << ncv << ' ' << sigma
+        << (p.n < 150000 ? "" : " --no-splu") << " > " << (dir / "out.txt");
     if (std::system(cmd.str().c_str()) == 0) {
         std::ifstream in(dir / "out.txt");
         in >> r.eigsh >> r.splu;
@@ -188,11 +194,14 @@ double max_relative_difference(std::vector<double> a, std::vector<double> b) {
 
 int main(int argc, char** argv) {
     bool with_scipy = true;
+    int scipy_memory_gb = 12;
     int refinement = sparse_eigen::kShiftInvert.solver.max_refinement_steps;
     std::vector<int> numbers;
     for (int k = 1; k < argc; ++k) {
         if (std::string(argv[k]) == "--no-scipy")
             with_scipy = false;
+        else if (std::string(argv[k]) == "--scipy-memory-gb" && k + 1 < argc)
+            scipy_memory_gb = std::atoi(argv[++k]);
         else if (std::string(argv[k]) == "--refinement" && k + 1 < argc)
             refinement = std::atoi(argv[++k]);
         else
@@ -233,13 +242,17 @@ int main(int argc, char** argv) {
         const Split s = instrumented(p, c.nev, ncv, sigma, refinement, z);
         const auto exact =
             models::laplace_hex_grid_eigenvalues(c.nx, c.ny, c.nz, c.nev, kLx, kLy, kLz);
-        const SciPyRun sp = with_scipy ? scipy(p, c.nev, ncv, sigma) : SciPyRun{};
+        const SciPyRun sp =
+            with_scipy ? scipy(p, c.nev, ncv, sigma, scipy_memory_gb) : SciPyRun{};
         std::printf("| %d | %d | %d | %ld | %ld | %.2f | %.2f | %.2f | %.3f | %.3f | %.3f | %.1f%% ",
                     p.n, c.nev, ncv, s.op_x, s.refinement_steps, call, s.factorization,
                     s.solves, s.products, s.arpack, s.other,
                     100.0 * (s.factorization + s.solves) / s.total);
-        if (sp.ran)
+        if (sp.ran && sp.splu >= 0)
             std::printf("| %.2f | %.2f | %.1fx | %.1e ", sp.eigsh, sp.splu, sp.eigsh / call,
+                        max_relative_difference(d, sp.d));
+        else if (sp.ran)
+            std::printf("| %.2f | - | %.1fx | %.1e ", sp.eigsh, sp.eigsh / call,
                         max_relative_difference(d, sp.d));
         else
             std::printf("| - | - | - | - ");

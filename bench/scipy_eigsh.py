@@ -1,12 +1,13 @@
 """SciPy's shift-invert Lanczos on a pencil written by arpack_real_bench.
 
-    /usr/bin/python3 scipy_eigsh.py FOLDER NEV NCV SIGMA
+    /usr/bin/python3 scipy_eigsh.py FOLDER NEV NCV SIGMA [--no-splu]
 
 FOLDER holds the pencil as raw little-endian files: n.i32 (the order), ia.i32 (n + 1 row
 starts), ja.i32 (column indices), K.f64 and M.f64 (values), the upper triangles in one-based
 CSR with M on K's pattern. Prints three lines: the seconds of eigsh alone, the seconds of
 one SuperLU factorization of K - sigma M as eigsh makes it (a separate run, for the split),
-and the eigenvalues, ascending.
+and the eigenvalues, ascending. With --no-splu the second line is -1 (the separate
+factorization is skipped; on large pencils it takes as long as eigsh itself).
 """
 import sys
 import time
@@ -33,11 +34,13 @@ def main():
     w = eigsh(K, k=nev, M=M, sigma=sigma, ncv=ncv, return_eigenvectors=True)[0]
     t_eigsh = time.perf_counter() - t0
 
-    # eigsh factorizes (K - sigma M) in CSC form with SuperLU's defaults
-    A = (K - sigma * M).tocsc()
-    t0 = time.perf_counter()
-    splu(A)
-    t_splu = time.perf_counter() - t0
+    t_splu = -1.0
+    if "--no-splu" not in sys.argv[5:]:
+        # eigsh factorizes (K - sigma M) in CSC form with SuperLU's defaults
+        A = (K - sigma * M).tocsc()
+        t0 = time.perf_counter()
+        splu(A)
+        t_splu = time.perf_counter() - t0
 
     print(f"{t_eigsh:.6f}")
     print(f"{t_splu:.6f}")

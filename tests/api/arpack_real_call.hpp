@@ -98,8 +98,7 @@ inline std::vector<double> fe1d_spectrum(int n) {
     return s;
 }
 
-// ||K x - lambda S x|| / ((||K|| + |lambda| ||S||) ||x||) for column j of z, the matrices'
-// norms as the largest absolute row sum of the full symmetric matrices.
+// ||K x - lambda S x||_2 / ((||K||_inf + |lambda| ||S||_inf) ||x||_2) for column j of z.
 double scaled_residual(const HostPencil& p, const EigenResult& r, int j);
 
 }  // namespace nsolverb::test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sparse_blas/csrsymv.hpp"
+#include "sparse_products.hpp"
 
 namespace {
 
@@ -54,16 +55,10 @@ Pattern make_pattern(const PatternCase& c, std::mt19937& rng) {
 template <class T>
 std::vector<T> dense_product(const Pattern& p, const std::vector<T>& a, const std::vector<T>& x) {
     const std::size_t n = static_cast<std::size_t>(p.n);
-    std::vector<T> A(n * n, T{});
-    for (std::size_t i = 0; i < n; ++i)
-        for (int q = p.ia[i] - 1; q < p.ia[i + 1] - 1; ++q) {
-            const std::size_t j = static_cast<std::size_t>(p.ja[static_cast<std::size_t>(q)] - 1);
-            A[i * n + j] = a[static_cast<std::size_t>(q)];
-            A[j * n + i] = a[static_cast<std::size_t>(q)];  // symmetric, not conjugated
-        }
+    const auto A = nsolverb::test::dense_symmetric(p.n, p.ia, p.ja, a);  // column-major
     std::vector<T> y(n, T{});
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < n; ++j) y[i] += A[i * n + j] * x[j];
+    for (std::size_t j = 0; j < n; ++j)
+        for (std::size_t i = 0; i < n; ++i) y[i] += A[i + j * n] * x[j];
     return y;
 }
 
