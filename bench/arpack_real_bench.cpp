@@ -115,7 +115,8 @@ Split instrumented(const models::SymmetricPencil& p, int nev, int ncv, double si
     sparse::SparseSolverControl solver(kShiftInvert.solver);
     solver.iparm(8) = refinement;
     shift(Aval, K.val, M.val, sigma);
-    s.error = product_pattern_status(p.n, M.val, M.ia, M.ja, K.ia);
+    s.error = product_pattern_status(platform::kRealSymmetricIndefinite, p.n, M.val, M.ia, M.ja,
+                                     K.ia);
     double no_value = 0.0;
     auto t0 = Clock::now();
     solver.run(12, n, Aval.data(), K.ia, K.ja, &no_value, &no_value, &s.error);

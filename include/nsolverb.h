@@ -96,7 +96,9 @@ NSOLVERB_API void NIVUpardisoUnsym(const int* n, const double* a, const int* ia,
  *   Mval          values of M on K's pattern; Mia, Mja its pattern for the products
  *   Kval,Kia,Kja  K; its pattern is also that of K - sigma*M
  *   info          ARPACK's status (dsaupd, then dseupd), or -100
- *   error         PARDISO's status: of the factorization when it failed, else of the last solve
+ *   error         PARDISO's status: of the factorization when it failed, else of the last solve;
+ *                 -1 also when n < 1 or the pattern the products read (Mia, Mja) is not a valid
+ *                 upper triangle with at most K's number of entries (nothing else is run)
  *   ncv           Lanczos basis size (nev < ncv <= n)
  *   sigma         the shift
  *   d             nev eigenvalues
@@ -110,7 +112,8 @@ NSOLVERB_API void SolveARPACKReal(const int* nev, const int* n, const double* Mv
 /* The nev eigenpairs of the buckling problem K x = lambda G x with the largest
  * |lambda / (lambda - sigma)|; ARPACK's buckling mode on one factorization of K - sigma*G,
  * products by K. Gval holds G on K's pattern; Gia and Gja are never read. sigma must be
- * non-zero. Arguments and statuses otherwise as SolveARPACKReal. */
+ * non-zero. Arguments and statuses otherwise as SolveARPACKReal (K's own pattern is the one
+ * the products read and the one checked). */
 NSOLVERB_API void SolveARPACKRealBuckling(const int* nev, const int* n, const double* Gval,
                                           const int* Gia, const int* Gja, const double* Kval,
                                           const int* Kia, const int* Kja, int* info,
@@ -130,7 +133,8 @@ NSOLVERB_API void SolveARPACKRealDense(const int* nev, const int* n, const doubl
  * shift sigma (shift-invert Arnoldi, the values of OP with the largest real part). K and M
  * are complex symmetric (not Hermitian) upper triangles, M on K's pattern.
  *   info   ARPACK's status (znaupd, then zneupd), or -100
- *   error  PARDISO's status: of the factorization when it failed, else of the release
+ *   error  PARDISO's status: of the factorization when it failed, else of the release; -1 also
+ *          when n < 1 or the pattern of M (Mia, Mja) is invalid, as in SolveARPACKReal
  *   d      nev real parts of the eigenvalues
  *   z      n*nev complex eigenvectors */
 NSOLVERB_API void SolveARPACKComplex(const int* nev, const int* n, const NSolverBComplex* Mval,

@@ -18,6 +18,7 @@
 #include "pardiso/pardiso.hpp"
 #include "sparse/solver_control.hpp"
 #include "sparse_blas/csrsymv.hpp"
+#include "sparse_eigen/shifted_matrix.hpp"
 
 namespace nsolverb {
 namespace {
@@ -78,15 +79,14 @@ void solve_arpack_complex(const int* nev, const int* n, const cplx* Mval, const 
     // The pattern that the products read is checked once, before any product; an invalid one
     // (n = 0 included) ends the call as a failed factorization would. Mval holds one value per
     // stored entry of K, so that pattern may not have more entries than K's.
-    platform::pardiso_chkmatrix(&kShiftedMatrixSettings.mtype, n, Mval, Mia, Mja, error);
-    if (*error == 0 && Mia[*n] > Kia[*n]) *error = -1;
+    *error = sparse_eigen::product_pattern_status(kShiftedMatrixSettings.mtype, *n, Mval, Mia,
+                                                  Mja, Kia);
     if (*error != 0) return;
 
     // K - sigma M over K's stored entries, Kia(n+1) - 1 of them (Kia(n) under the host's
     // contract, which leaves row n storing its diagonal).
-    const int entries = checked_count(std::int64_t{Kia[*n]} - 1);
-    auto aval = work_array<cplx>(entries);
-    for (int i = 0; i < entries; ++i) aval[i] = Kval[i] - *sigma * Mval[i];
+    auto aval = work_array<cplx>(sparse_eigen::shifted_entry_count(*n, Kia));
+    sparse_eigen::shift(aval, Kval, Mval, *sigma);
 
     const CsrRef shifted{n, aval.data(), Kia, Kja};
     ComplexShiftInvert op(solver, shifted, CsrRef{n, Mval, Mia, Mja}, error);

@@ -25,7 +25,8 @@ void solve_real_symmetric(const RealSymmetricMode& mode, const int* nev, const d
 
         // No product may read outside the host's arrays: an invalid pattern ends the call as a
         // failed factorization does, before the solver or ARPACK runs.
-        *error = product_pattern_status(*n, P.val, P.ia, P.ja, K.ia);
+        *error = product_pattern_status(platform::kRealSymmetricIndefinite, *n, P.val, P.ia,
+                                        P.ja, K.ia);
         if (*error != 0) return;
 
         double no_value = 0.0;  // the factorization reads no right-hand side or solution

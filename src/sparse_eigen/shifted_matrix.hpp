@@ -3,6 +3,7 @@
 // the pattern that the products by the second matrix read.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace nsolverb::sparse_eigen {
@@ -14,13 +15,17 @@ namespace nsolverb::sparse_eigen {
 // for the order. A count below zero cannot be allocated (SizeOutOfRange).
 int shifted_entry_count(int n, const int* Kia);
 
-// Aval(i) = Kval(i) - sigma * Sval(i) for every entry of Aval.
-void shift(std::vector<double>& Aval, const double* Kval, const double* Sval, double sigma);
+// Aval(i) = Kval(i) - sigma * Sval(i) for every entry of Aval (real or complex values).
+template <class T>
+void shift(std::vector<T>& Aval, const T* Kval, const T* Sval, const T& sigma) {
+    for (std::size_t i = 0; i < Aval.size(); ++i) Aval[i] = Kval[i] - sigma * Sval[i];
+}
 
 // The structural check of the pattern (Pia, Pja) over which the products read Pval: the
 // solver layer's own (symmetric upper triangle, indices in range), and no more stored
-// entries than K's pattern has, since Pval holds one value per entry of K. 0 or -1.
-int product_pattern_status(int n, const double* Pval, const int* Pia, const int* Pja,
+// entries than K's pattern has, since Pval holds one value per entry of K. `mtype` is the
+// solver layer's symmetric type of the values (real or complex). 0 or -1.
+int product_pattern_status(int mtype, int n, const void* Pval, const int* Pia, const int* Pja,
                            const int* Kia);
 
 }  // namespace nsolverb::sparse_eigen

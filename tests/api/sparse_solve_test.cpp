@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "random_vector.hpp"
 #include "convection_diffusion.hpp"
 #include "hex_grid.hpp"
 #include "nsolverb.h"
@@ -19,13 +20,7 @@ using nsolverb::models::GeneralMatrix;
 using nsolverb::models::SymmetricPencil;
 std::size_t at(int k) { return static_cast<std::size_t>(k); }
 
-Vec random_vector(std::size_t size, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    Vec v(size);
-    for (double& e : v) e = u(rng);
-    return v;
-}
+using nsolverb::test::random_vector;
 
 // K - sigma M with sigma halfway between eigenvalue `index` (from 1) and the next distinct
 // one: indefinite, well away from singular.

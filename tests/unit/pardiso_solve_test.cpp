@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "random_vector.hpp"
 #include "convection_diffusion.hpp"
 #include "hex_grid.hpp"
 #include "pardiso/statistics.hpp"
@@ -48,13 +49,7 @@ double max_relative_difference(const std::vector<T>& x, const std::vector<T>& re
     return d / r;
 }
 
-Vec random_vector(std::size_t size, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    Vec v(size);
-    for (double& e : v) e = u(rng);
-    return v;
-}
+using nsolverb::test::random_vector;
 
 // K - sigma M of a small hex grid: indefinite for a sigma inside the spectrum.
 Vec shifted(const nsolverb::models::SymmetricPencil& p, double sigma) {
