@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "timing.hpp"
 #include "hex_grid.hpp"
 #include "nsolverb.h"
 
@@ -28,17 +29,8 @@ namespace {
 constexpr int kWanted = 10;  // nev, and iu with il = 1
 constexpr int kBasis = 30;   // ncv
 
-double now() {
-    using clock = std::chrono::steady_clock;
-    return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
-}
-
-template <class F>
-double best_of_three(F&& run) {
-    double best = 1e300;
-    for (int r = 0; r < 3; ++r) best = std::min(best, run());
-    return best;
-}
+using nsolverb::bench::best_of_three;
+using nsolverb::bench::now;
 
 double worst_relative_error(std::vector<double> got, const std::vector<double>& exact) {
     std::sort(got.begin(), got.end());

@@ -14,27 +14,10 @@
 #include <vector>
 
 #include "elastic_hex.hpp"
+#include "timing.hpp"
 #include "matrix_market.hpp"
 
-namespace {
-
-double now() {
-    using clock = std::chrono::steady_clock;
-    return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
-}
-
-template <class F>
-double best_of_three(F&& run) {
-    double best = 1e300;
-    for (int r = 0; r < 3; ++r) {
-        const double start = now();
-        run();
-        best = std::min(best, now() - start);
-    }
-    return best;
-}
-
-}  // namespace
+using nsolverb::bench::best_of_three_runs;
 
 int main(int argc, char** argv) {
     std::vector<int> sections;
@@ -58,12 +41,12 @@ int main(int argc, char** argv) {
         box.density = 7850.0;
         SymmetricPencil p;
         std::vector<double> G;
-        const double assembly = best_of_three([&] { p = elastic_hex(box); });
-        const double geometric = best_of_three([&] { G = elastic_hex_geometric(box, 1.0); });
+        const double assembly = best_of_three_runs([&] { p = elastic_hex(box); });
+        const double geometric = best_of_three_runs([&] { G = elastic_hex_geometric(box, 1.0); });
         const double write =
-            best_of_three([&] { write_matrix_market(file, p.n, p.ia, p.ja, p.K); });
+            best_of_three_runs([&] { write_matrix_market(file, p.n, p.ia, p.ja, p.K); });
         UpperCsr back;
-        const double read = best_of_three([&] { back = read_matrix_market(file); });
+        const double read = best_of_three_runs([&] { back = read_matrix_market(file); });
         if (back.values != p.K) std::printf("  round trip differs\n");
         const std::size_t bytes = (p.ia.size() + p.ja.size()) * sizeof(int) +
                                   (p.K.size() + p.M.size() + G.size()) * sizeof(double);
