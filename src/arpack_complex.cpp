@@ -13,7 +13,7 @@
 #include "arnoldi/reverse_communication.hpp"
 #include "frame/guard.hpp"
 #include "frame/work_array.hpp"
-#include "host_complex.hpp"
+#include "frame/host_complex.hpp"
 #include "nsolverb.h"
 #include "pardiso/pardiso.hpp"
 #include "sparse/solver_control.hpp"

@@ -13,7 +13,7 @@
 #include "fortran/fortran.hpp"
 #include "frame/guard.hpp"
 #include "frame/work_array.hpp"
-#include "host_complex.hpp"
+#include "frame/host_complex.hpp"
 #include "nsolverb.h"
 
 namespace nsolverb {
