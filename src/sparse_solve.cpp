@@ -29,7 +29,11 @@ extern "C" NSOLVERB_API void NIVUpardiso(const int* n, const double* a, const in
                                          const int* ja, const int* nrhs, const double* b, double* x,
                                          int* error) {
     const nsolverb::sparse::SolverSettings settings{
-        .mtype = -2, .nrhs = *nrhs, .max_refinement_steps = 2, .scaling = 1, .pivoting = 0};
+        .mtype = nsolverb::platform::kRealSymmetricIndefinite,
+        .nrhs = *nrhs,
+        .max_refinement_steps = 2,
+        .scaling = 1,
+        .pivoting = 0};
     nsolverb::solve_and_release(settings, n, a, ia, ja, b, x, error, nullptr);
 }
 
@@ -37,6 +41,10 @@ extern "C" NSOLVERB_API void NIVUpardisoUnsym(const int* n, const double* a, con
                                               const int* ja, const double* b, double* x, int* error,
                                               int* nsteps) {
     const nsolverb::sparse::SolverSettings settings{
-        .mtype = 11, .nrhs = 1, .max_refinement_steps = 20, .scaling = 1, .pivoting = 0};
+        .mtype = nsolverb::platform::kRealUnsymmetric,
+        .nrhs = 1,
+        .max_refinement_steps = 20,
+        .scaling = 1,
+        .pivoting = 0};
     nsolverb::solve_and_release(settings, n, a, ia, ja, b, x, error, nsteps);
 }

@@ -18,12 +18,21 @@ struct RealSymmetricMode {
 };
 
 // K x = lambda M x, products by M:            OP = inv(K - sigma M) M
-inline constexpr RealSymmetricMode kShiftInvert{
-    3, {.mtype = -2, .nrhs = 1, .max_refinement_steps = 1, .scaling = 1, .pivoting = 0},
-    std::nullopt};
+inline constexpr RealSymmetricMode kShiftInvert{3,
+                                                {.mtype = platform::kRealSymmetricIndefinite,
+                                                 .nrhs = 1,
+                                                 .max_refinement_steps = 1,
+                                                 .scaling = 1,
+                                                 .pivoting = 0},
+                                                std::nullopt};
 // K x = lambda G x in buckling form, products by K:  OP = inv(K - sigma G) K
-inline constexpr RealSymmetricMode kBuckling{
-    4, {.mtype = -2, .nrhs = 1, .max_refinement_steps = 0, .scaling = 0, .pivoting = 1}, 0};
+inline constexpr RealSymmetricMode kBuckling{4,
+                                             {.mtype = platform::kRealSymmetricIndefinite,
+                                              .nrhs = 1,
+                                              .max_refinement_steps = 0,
+                                              .scaling = 0,
+                                              .pivoting = 1},
+                                             0};
 
 // Sval: the second matrix's values on K's pattern (read only by the shift); P: the matrix of
 // the products. Statuses and outputs as the entry points document them; never throws.
