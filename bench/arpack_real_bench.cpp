@@ -3,10 +3,9 @@
 //
 // Each case runs three times:
 //   1. the entry point itself: the time of the call;
-//   2. the same pieces in the same order (set-up, shift, pattern check, factorization, the one
-//      Lanczos loop over the same operator, post-processing), with a timing wrapper around the
-//      operator: the split into factorization, solves, products and ARPACK's own work (the
-//      loop's time outside the operator, plus dseupd), and the number of OP x;
+//   2. the entry point's own body (sparse_eigen::solve_sparse_eigen) with timed sides of its
+//      operator: the split into factorization, solves, products and the rest (ARPACK's own
+//      work, set-up and release), the number of OP x and the refinement steps;
 //   3. bench/scipy_eigsh.py with /usr/bin/python3 on the same matrices, written as raw files to
 //      a temporary folder (eigsh, and below 150,000 unknowns one SuperLU factorization of
 //      K - sigma M on its own), its address space capped (SuperLU's fill grows fast on 3D
@@ -17,11 +16,10 @@
 //   arpack_real_bench [--no-scipy] [--scipy-memory-gb G] [--refinement N] [nx ny nz nev ...]
 //     --no-scipy        our side only
 //     --scipy-memory-gb the cap of SciPy's address space (default 12)
-//     --refinement N    the timed run (2.) with iparm(8) = N instead of the entry point's 1,
-//                       to show what the refinement step of each solve costs
+//     --refinement N    the timed run (2.) with iparm(8) = N instead of the entry point's own,
+//                       to show what the refinement of each solve costs
 //     nx ny nz nev      the cases; default: the sizes below
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -33,21 +31,15 @@
 #include <vector>
 
 #include "arnoldi/arnoldi_control.hpp"
-#include "arnoldi/reverse_communication.hpp"
-#include "frame/work_array.hpp"
 #include "hex_grid.hpp"
 #include "nsolverb.h"
-#include "sparse_eigen/real_symmetric.hpp"
-#include "sparse_eigen/shifted_matrix.hpp"
+#include "sparse_eigen/eigen_solution.hpp"
+#include "timing.hpp"
 
 namespace {
 
 using namespace nsolverb;
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point t0) {
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
+using bench::now;
 
 struct Case {
     int nx, ny, nz, nev;
@@ -57,89 +49,62 @@ struct Case {
 constexpr double kLx = 1.0, kLy = 1.2, kLz = 0.8;
 
 struct Split {
-    double factorization = 0, solves = 0, products = 0, arpack = 0, other = 0, total = 0;
+    double factorization = 0, solves = 0, products = 0, rest = 0, total = 0;
     long op_x = 0, b_x = 0, refinement_steps = 0;
     int info = 0, error = 0;
     std::vector<double> d;
 };
 
-// The library's operator, with every solve and product timed.
-class TimedOperator {
+// The timed run's figures; the benchmark runs one case at a time.
+Split* current = nullptr;
+
+// The entry point's factor, every phase timed.
+class TimedFactor : public sparse_eigen::SparseShiftedFactor<double> {
 public:
-    TimedOperator(sparse_eigen::ShiftInvertOperator& op, sparse_eigen::UpperCsr P,
-                  std::vector<double>& Bx, sparse::SparseSolverControl& solver, Split& s)
-        : op_(op), P_(P), Bx_(Bx), solver_(solver), s_(s) {}
+    using SparseShiftedFactor::SparseShiftedFactor;
 
-    void apply(const double* x, double* y) {
-        auto t0 = Clock::now();
-        P_.times(x, Bx_.data());
-        s_.products += seconds_since(t0);
-        solve(Bx_.data(), y);
+    bool factorize(const double* Sval, const double& sigma) {
+        const double t0 = now();
+        const bool ok = SparseShiftedFactor::factorize(Sval, sigma);
+        current->factorization += now() - t0;
+        return ok;
     }
-    void solve(double* px, double* y) {
-        auto t0 = Clock::now();
-        op_.solve(px, y);
-        s_.solves += seconds_since(t0);
-        ++s_.op_x;
-        s_.refinement_steps += solver_.iparm(7);
+    void solve(const double* b, double* x) {
+        const double t0 = now();
+        SparseShiftedFactor::solve(b, x);
+        current->solves += now() - t0;
+        ++current->op_x;
+        current->refinement_steps += solver_.iparm(7);
     }
-    void apply_b(const double* x, double* y) {
-        auto t0 = Clock::now();
-        op_.apply_b(x, y);
-        s_.products += seconds_since(t0);
-        ++s_.b_x;
-    }
-
-private:
-    sparse_eigen::ShiftInvertOperator& op_;
-    sparse_eigen::UpperCsr P_;
-    std::vector<double>& Bx_;
-    sparse::SparseSolverControl& solver_;
-    Split& s_;
 };
 
-// The steps of SolveARPACKReal, timed piece by piece.
+// The entry point's product, timed.
+struct TimedProduct : sparse::SymmetricCsrProduct<double> {
+    void operator()(const double* x, double* y) const {
+        const double t0 = now();
+        SymmetricCsrProduct::operator()(x, y);
+        current->products += now() - t0;
+        ++current->b_x;
+    }
+};
+
+// The body of SolveARPACKReal with its operator's sides timed.
 Split instrumented(const models::SymmetricPencil& p, int nev, int ncv, double sigma,
                    int refinement, std::vector<double>& z) {
-    using namespace sparse_eigen;
     Split s;
-    const auto start = Clock::now();
-    const int* n = &p.n;
-    const UpperCsr K{n, p.K.data(), p.ia.data(), p.ja.data()};
-    const UpperCsr M{n, p.M.data(), p.ia.data(), p.ja.data()};
+    current = &s;
     s.d.assign(static_cast<std::size_t>(nev), 0.0);
-
-    arnoldi::SymmetricArnoldi lanczos(nev, p.n, ncv, kShiftInvert.arpack_mode, &s.info);
-    auto Bx = work_array<double>(p.n);
-    auto Aval = work_array<double>(shifted_entry_count(p.n, K.ia));
-    sparse::SparseSolverControl solver(kShiftInvert.solver);
-    solver.iparm(8) = refinement;
-    shift(Aval, K.val, M.val, sigma);
-    s.error = product_pattern_status(platform::kRealSymmetricIndefinite, p.n, M.val, M.ia, M.ja,
-                                     K.ia);
-    double no_value = 0.0;
-    auto t0 = Clock::now();
-    solver.run(12, n, Aval.data(), K.ia, K.ja, &no_value, &no_value, &s.error);
-    s.factorization = seconds_since(t0);
-    if (s.error != 0) return s;
-
-    ShiftInvertOperator op(solver, UpperCsr{n, Aval.data(), K.ia, K.ja}, M, Bx, &s.error,
-                           kShiftInvert.refinement_before_solve);
-    TimedOperator timed(op, M, Bx, solver, s);
-    t0 = Clock::now();
-    {
-        arnoldi::ArpackSession session;
-        arnoldi::iterate(lanczos, timed);
-        if (s.info == 0) {
-            lanczos.post_process(s.d.data(), &sigma);
-            lanczos.copy_eigenvectors(z.data());
-        }
-    }
-    s.arpack = seconds_since(t0) - s.solves - s.products;
-    int discarded = 0;
-    solver.release(&discarded);
-    s.total = seconds_since(start);
-    s.other = s.total - s.factorization - s.solves - s.products - s.arpack;
+    auto settings = sparse_eigen::kShiftInvert;
+    settings.solver.max_refinement_steps = refinement;
+    const sparse::CsrView<double> K{&p.n, p.K.data(), p.ia.data(), p.ja.data()};
+    const sparse::CsrView<double> M{&p.n, p.M.data(), p.ia.data(), p.ja.data()};
+    const double start = now();
+    sparse_eigen::solve_sparse_eigen<arnoldi::SymmetricArnoldi, TimedFactor, TimedProduct>(
+        settings, &nev, p.M.data(), M, K, &s.info, &s.error, &ncv, &sigma, s.d.data(),
+        z.data());
+    s.total = now() - start;
+    s.rest = s.total - s.factorization - s.solves - s.products;
+    current = nullptr;
     return s;
 }
 
@@ -219,9 +184,9 @@ int main(int argc, char** argv) {
                 "split measured with iparm(8) = %d\n\n",
                 threads ? threads : "(unset)", kLx, kLy, kLz, refinement);
     std::printf("| n | nev | ncv | OP x | refine | call s | factor s | solves s | products s "
-                "| ARPACK s | other s | factor+solves | SciPy s | SuperLU s | speed-up "
+                "| rest s | factor+solves | SciPy s | SuperLU s | speed-up "
                 "| vs SciPy | vs exact |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const auto& c : cases) {
         const auto p = models::laplace_hex_grid(c.nx, c.ny, c.nz, kLx, kLy, kLz);
         const int ncv = std::min(p.n, std::max(2 * c.nev + 1, 20));
@@ -230,11 +195,11 @@ int main(int argc, char** argv) {
         std::vector<double> z(static_cast<std::size_t>(c.nev) * static_cast<std::size_t>(p.n));
 
         int info = 0, error = 0;
-        auto t0 = Clock::now();
+        const double t0 = now();
         SolveARPACKReal(&c.nev, &p.n, p.M.data(), p.ia.data(), p.ja.data(), p.K.data(),
                         p.ia.data(), p.ja.data(), &info, &error, &ncv, &sigma, d.data(),
                         z.data());
-        const double call = seconds_since(t0);
+        const double call = now() - t0;
         if (info != 0 || error != 0) {
             std::printf("| %d | %d | %d | info %d, error %d |\n", p.n, c.nev, ncv, info, error);
             continue;
@@ -244,9 +209,9 @@ int main(int argc, char** argv) {
             models::laplace_hex_grid_eigenvalues(c.nx, c.ny, c.nz, c.nev, kLx, kLy, kLz);
         const SciPyRun sp =
             with_scipy ? scipy(p, c.nev, ncv, sigma, scipy_memory_gb) : SciPyRun{};
-        std::printf("| %d | %d | %d | %ld | %ld | %.2f | %.2f | %.2f | %.3f | %.3f | %.3f | %.1f%% ",
+        std::printf("| %d | %d | %d | %ld | %ld | %.2f | %.2f | %.2f | %.3f | %.3f | %.1f%% ",
                     p.n, c.nev, ncv, s.op_x, s.refinement_steps, call, s.factorization,
-                    s.solves, s.products, s.arpack, s.other,
+                    s.solves, s.products, s.rest,
                     100.0 * (s.factorization + s.solves) / s.total);
         if (sp.ran && sp.splu >= 0)
             std::printf("| %.2f | %.2f | %.1fx | %.1e ", sp.eigsh, sp.splu, sp.eigsh / call,

@@ -44,7 +44,11 @@ enum {
     NSOLVERB_ALLOCATION_FAILURE = -100,
     /* SolveARPACKRealDense: K - sigma*M is singular (sigma is an eigenvalue); no iteration
      * ran and neither d nor z was written. */
-    NSOLVERB_SHIFTED_MATRIX_SINGULAR = -101
+    NSOLVERB_SHIFTED_MATRIX_SINGULAR = -101,
+    /* SolveARPACKRealBuckling: sigma is 0, where the buckling transformation
+     * lambda = sigma*theta/(theta - 1) has no value; answered before anything is allocated
+     * or factorized, nothing else of the host's (error included) is written. */
+    NSOLVERB_BUCKLING_SHIFT_ZERO = -102
 };
 
 typedef struct NSolverBComplex {
@@ -96,14 +100,17 @@ NSOLVERB_API void NIVUpardisoUnsym(const int* n, const double* a, const int* ia,
  *   Mval          values of M on K's pattern; Mia, Mja its pattern for the products
  *   Kval,Kia,Kja  K; its pattern is also that of K - sigma*M
  *   info          ARPACK's status (dsaupd, then dseupd), or -100
- *   error         PARDISO's status: of the factorization when it failed, else of the last solve;
- *                 -1 also when n < 1 or the pattern the products read (Mia, Mja) is not a valid
- *                 upper triangle with at most K's number of entries (nothing else is run)
+ *   error         PARDISO's status: of the factorization when it failed, of the first solve that
+ *                 failed (the iteration stops there), else of the last solve; -1 also when
+ *                 n < 1 or the pattern the products read (Mia, Mja) is not K's pattern (the
+ *                 very arrays Kia, Kja, or equal to them entry for entry) or not a valid upper
+ *                 triangle (nothing else is run)
  *   ncv           Lanczos basis size (nev < ncv <= n)
  *   sigma         the shift
  *   d             nev eigenvalues
  *   z             n*nev eigenvectors, column j paired with d[j]
- * A failed factorization leaves info 0: test both statuses. */
+ * A failed factorization leaves info 0: test both statuses. A non-zero error means that no
+ * eigenpair was written: d and z are untouched. */
 NSOLVERB_API void SolveARPACKReal(const int* nev, const int* n, const double* Mval,
                                   const int* Mia, const int* Mja, const double* Kval,
                                   const int* Kia, const int* Kja, int* info, int* error,
@@ -112,8 +119,9 @@ NSOLVERB_API void SolveARPACKReal(const int* nev, const int* n, const double* Mv
 /* The nev eigenpairs of the buckling problem K x = lambda G x with the largest
  * |lambda / (lambda - sigma)|; ARPACK's buckling mode on one factorization of K - sigma*G,
  * products by K. Gval holds G on K's pattern; Gia and Gja are never read. sigma must be
- * non-zero. Arguments and statuses otherwise as SolveARPACKReal (K's own pattern is the one
- * the products read and the one checked). */
+ * non-zero: sigma = 0 is answered with info -102 (NSOLVERB_BUCKLING_SHIFT_ZERO) and nothing
+ * else written. Arguments and statuses otherwise as SolveARPACKReal (K's own pattern is the
+ * one the products read and the one checked). */
 NSOLVERB_API void SolveARPACKRealBuckling(const int* nev, const int* n, const double* Gval,
                                           const int* Gia, const int* Gja, const double* Kval,
                                           const int* Kia, const int* Kja, int* info,
@@ -133,10 +141,12 @@ NSOLVERB_API void SolveARPACKRealDense(const int* nev, const int* n, const doubl
  * shift sigma (shift-invert Arnoldi, the values of OP with the largest real part). K and M
  * are complex symmetric (not Hermitian) upper triangles, M on K's pattern.
  *   info   ARPACK's status (znaupd, then zneupd), or -100
- *   error  PARDISO's status: of the factorization when it failed, else of the release; -1 also
- *          when n < 1 or the pattern of M (Mia, Mja) is invalid, as in SolveARPACKReal
+ *   error  PARDISO's status: of the factorization when it failed, of the first solve that
+ *          failed (the iteration stops there), else of the release; -1 also when n < 1 or the
+ *          pattern of M (Mia, Mja) is not K's, as in SolveARPACKReal
  *   d      nev real parts of the eigenvalues
- *   z      n*nev complex eigenvectors */
+ *   z      n*nev complex eigenvectors
+ * A non-zero error means that no eigenpair was written: d and z are untouched. */
 NSOLVERB_API void SolveARPACKComplex(const int* nev, const int* n, const NSolverBComplex* Mval,
                                      const int* Mia, const int* Mja,
                                      const NSolverBComplex* Kval, const int* Kia,

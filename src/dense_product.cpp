@@ -1,20 +1,20 @@
 // matrixmatrix: C := alpha * op(A) * op(B) + C by one dgemm on the host's arrays.
-#include "fortran/fortran.hpp"
+#include "fortran/routines.hpp"
+#include "frame/guard.hpp"
 #include "nsolverb.h"
 
 namespace nsolverb {
 namespace {
 
-void dense_product(int transA, int transB, const int* m, const int* n, const int* k,
-                   const double* alpha, const double* A, const double* B, double* C) {
-    const char transa = transA != 0 ? 'T' : 'N';
-    const char transb = transB != 0 ? 'T' : 'N';
+void dense_product(int transA, int transB, int m, int n, int k, double alpha, const double* A,
+                   const double* B, double* C) {
     // Row counts as stored; a 0 goes to dgemm as it is, whose own check then speaks.
-    const int lda = transA != 0 ? *k : *m;
-    const int ldb = transB != 0 ? *n : *k;
-    const int ldc = *m;
+    const int lda = transA != 0 ? k : m;
+    const int ldb = transB != 0 ? n : k;
+    const int ldc = m;
     const double beta = 1.0;  // the product is added to what C holds
-    dgemm_(&transa, &transb, m, n, k, alpha, A, &lda, B, &ldb, &beta, C, &ldc, 1, 1);
+    fortran::dgemm(transA != 0 ? 'T' : 'N', transB != 0 ? 'T' : 'N', m, n, k, alpha, A, lda, B,
+                   ldb, beta, C, ldc);
 }
 
 }  // namespace
@@ -23,5 +23,6 @@ void dense_product(int transA, int transB, const int* m, const int* n, const int
 extern "C" NSOLVERB_API void matrixmatrix(const int* transA, const int* transB, const int* m,
                                           const int* n, const int* k, const double* alpha,
                                           const double* A, const double* B, double* C) {
-    nsolverb::dense_product(*transA, *transB, m, n, k, alpha, A, B, C);
+    const nsolverb::HostCallScope scope;
+    nsolverb::dense_product(*transA, *transB, *m, *n, *k, *alpha, A, B, C);
 }

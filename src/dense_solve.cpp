@@ -2,7 +2,7 @@
 // dgetrs (the array read column by column is A^T, so "T" solves with A itself).
 #include <algorithm>
 
-#include "fortran/fortran.hpp"
+#include "fortran/routines.hpp"
 #include "frame/guard.hpp"
 #include "frame/work_array.hpp"
 #include "nsolverb.h"
@@ -10,14 +10,12 @@
 namespace nsolverb {
 namespace {
 
-void solve_general_linear(const int* n, double* A, double* b, double* x, int* info) {
-    auto ipiv = work_array<int>(*n);  // a negative order is out of range: -100
-    dgetrf_(n, n, A, n, ipiv.data(), info);
+void solve_general_linear(int n, double* A, double* b, double* x, int* info) {
+    auto ipiv = work_array<int>(n);  // a negative order is out of range: -100
+    fortran::dgetrf(n, n, A, n, ipiv.data(), info);
     if (*info != 0) return;  // singular, or refused by the argument check: b, x untouched
-    const char trans = 'T';
-    const int nrhs = 1;
-    dgetrs_(&trans, n, &nrhs, A, n, ipiv.data(), b, n, info, 1);
-    std::copy_n(b, std::max(*n, 0), x);
+    fortran::dgetrs('T', n, 1, A, n, ipiv.data(), b, n, info);
+    std::copy_n(b, std::max(n, 0), x);
 }
 
 }  // namespace
@@ -25,5 +23,5 @@ void solve_general_linear(const int* n, double* A, double* b, double* x, int* in
 
 extern "C" NSOLVERB_API void SolveGeneralLinear(const int* n, double* A, double* b, double* x,
                                                 int* info) {
-    nsolverb::guarded(info, [&] { nsolverb::solve_general_linear(n, A, b, x, info); });
+    nsolverb::guarded(info, [&] { nsolverb::solve_general_linear(*n, A, b, x, info); });
 }

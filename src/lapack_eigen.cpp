@@ -10,10 +10,10 @@
 #include <complex>
 #include <cstdint>
 
-#include "fortran/fortran.hpp"
+#include "fortran/routines.hpp"
 #include "frame/guard.hpp"
-#include "frame/work_array.hpp"
 #include "frame/host_complex.hpp"
+#include "frame/work_array.hpp"
 #include "nsolverb.h"
 
 namespace nsolverb {
@@ -26,10 +26,8 @@ std::vector<T> workspace(std::int64_t count) {
     return work_array<T>(std::max(checked_count(count), 1));
 }
 
-double absolute_tolerance() {
-    const char safe_minimum = 'S';
-    return 2.0 * dlamch_(&safe_minimum, 1);
-}
+// twice the safe minimum
+double absolute_tolerance() { return 2.0 * fortran::dlamch('S'); }
 
 struct Switches {
     const int itype = 1;      // A x = lambda B x
@@ -52,8 +50,8 @@ void solve_lapack_real(const int* n, double* AP, double* BP, const int* il, cons
     const double abstol = absolute_tolerance();
     const Switches s;
     int m = 0;
-    dspgvx_(&s.itype, &s.jobz, &s.range, &s.uplo, n, AP, BP, &s.vl, &s.vu, il, iu, &abstol, &m,
-            w, z, n, work.data(), iwork.data(), ifail.data(), info, 1, 1, 1);
+    fortran::dspgvx(s.itype, s.jobz, s.range, s.uplo, *n, AP, BP, s.vl, s.vu, *il, *iu, abstol,
+                    &m, w, z, *n, work.data(), iwork.data(), ifail.data(), info);
     // The routine has replaced B by its Cholesky factor (or part of it): give B back, whatever
     // the status.
     std::copy_n(bp_saved.data(), packed, BP);
@@ -70,8 +68,8 @@ void solve_lapack_complex(const int* n, std::complex<double>* AP, std::complex<d
     const double abstol = absolute_tolerance();
     const Switches s;
     int m = 0;
-    zhpgvx_(&s.itype, &s.jobz, &s.range, &s.uplo, n, AP, BP, &s.vl, &s.vu, il, iu, &abstol, &m,
-            w, z, n, work.data(), rwork.data(), iwork.data(), ifail.data(), info, 1, 1, 1);
+    fortran::zhpgvx(s.itype, s.jobz, s.range, s.uplo, *n, AP, BP, s.vl, s.vu, *il, *iu, abstol,
+                    &m, w, z, *n, work.data(), rwork.data(), iwork.data(), ifail.data(), info);
     // BP keeps the Cholesky factor of B.
 }
 

@@ -1,5 +1,6 @@
 // NIVUpardiso and NIVUpardisoUnsym: one phase 13 (analysis, factorization, solve with
 // refinement) and one release, whatever the first one reports.
+#include "frame/guard.hpp"
 #include "nsolverb.h"
 #include "sparse/solver_control.hpp"
 
@@ -28,6 +29,7 @@ void solve_and_release(const sparse::SolverSettings& settings, const int* n, con
 extern "C" NSOLVERB_API void NIVUpardiso(const int* n, const double* a, const int* ia,
                                          const int* ja, const int* nrhs, const double* b, double* x,
                                          int* error) {
+    const nsolverb::HostCallScope scope;
     const nsolverb::sparse::SolverSettings settings{
         .mtype = nsolverb::platform::kRealSymmetricIndefinite,
         .nrhs = *nrhs,
@@ -40,6 +42,7 @@ extern "C" NSOLVERB_API void NIVUpardiso(const int* n, const double* a, const in
 extern "C" NSOLVERB_API void NIVUpardisoUnsym(const int* n, const double* a, const int* ia,
                                               const int* ja, const double* b, double* x, int* error,
                                               int* nsteps) {
+    const nsolverb::HostCallScope scope;
     const nsolverb::sparse::SolverSettings settings{
         .mtype = nsolverb::platform::kRealUnsymmetric,
         .nrhs = 1,

@@ -4,9 +4,11 @@
 //   SymmetricArnoldi  dsaupd / dseupd (real symmetric, modes 3 and 4)
 //   ComplexArnoldi    znaupd / zneupd (complex, mode 3)
 //
-// Set-up allocates every array first and only then clears the host's `info`, so that an
-// allocation failure (or an element count n*ncv, 3n, lworkl or nev*n beyond 32 bits) leaves
-// the host's arrays untouched.
+// The constructors first compute every element count (n*ncv, 3n, lworkl, nev*n, ...) and refuse
+// one that is negative or beyond 32 bits (SizeOutOfRange) before anything is allocated; then
+// they allocate every array, the post-processing's included, and only then clear the host's
+// `info`. So an allocation failure leaves the host's arrays untouched, and nothing is
+// allocated after the iteration.
 #pragma once
 
 #include <array>
@@ -17,6 +19,8 @@ namespace nsolverb::arnoldi {
 
 class SymmetricArnoldi {
 public:
+    using scalar = double;
+
     // mode 3: shift-invert, OP = (K - sigma M)^-1 M, B = M
     // mode 4: buckling,     OP = (K - sigma G)^-1 K, B = K
     SymmetricArnoldi(int nev, int n, int ncv, int mode, int* info);
@@ -24,18 +28,23 @@ public:
     // One dsaupd step; the next request is then in `ido`.
     void step();
     int request() const { return ido_; }
-    int n() const { return n_; }
+    int info() const { return *info_; }
 
     // workd(ipntr(k)): the slice of n values that ARPACK names for this request, k = 1, 2, 3.
     double* slot(int k) { return workd_.data() + (ipntr_[k - 1] - 1); }
 
-    // dseupd with all Ritz vectors; the eigenvalues go into `d`, the vectors into the first nev
-    // columns of the basis. Call only after the iteration ended with info 0.
-    void post_process(double* d, const double* sigma);
-    // z := the first nev columns of the basis (nev * n values).
-    void copy_eigenvectors(double* z) const;
+    // dseupd with all Ritz vectors (the eigenvalues straight into `d`), then the copy-out of
+    // the first nev columns of the basis into `z`, whatever dseupd reported. Only after an
+    // iteration that ended with info 0.
+    void extract(double* d, double* z, const double* sigma);
 
 private:
+    struct Sizes {
+        Sizes(int nev, int n, int ncv);
+        int basis, workd, workl, select;
+    };
+
+    Sizes sizes_;
     int ido_ = 0;
     char bmat_ = 'G';
     int n_;
@@ -51,6 +60,7 @@ private:
     std::vector<double> workd_;
     std::vector<double> workl_;
     int lworkl_;
+    std::vector<int> select_;  // dseupd's work space with howmny "A"
     int* info_;
 };
 
@@ -58,19 +68,25 @@ class ComplexArnoldi {
 public:
     using scalar = std::complex<double>;
 
-    // mode 3, shift-invert, which "LR"
-    ComplexArnoldi(int nev, int n, int ncv, int* info);
+    // mode 3: shift-invert, OP = (K - sigma M)^-1 M, B = M; which "LR"
+    ComplexArnoldi(int nev, int n, int ncv, int mode, int* info);
 
     void step();
     int request() const { return ido_; }
-    int n() const { return n_; }
+    int info() const { return *info_; }
     scalar* slot(int k) { return workd_.data() + (ipntr_[k - 1] - 1); }
 
     // zneupd with all Ritz vectors, then the copy-out whatever zneupd reports:
     // z := the first nev columns of the basis, d(j) := Re(Ritz value j).
-    void post_process_and_copy(double* d, scalar* z, const scalar* sigma);
+    void extract(double* d, scalar* z, const scalar* sigma);
 
 private:
+    struct Sizes {
+        Sizes(int nev, int n, int ncv);
+        int basis, workd, workl, ritz, workev;
+    };
+
+    Sizes sizes_;
     int ido_ = 0;
     char bmat_ = 'G';
     int n_;
@@ -87,6 +103,10 @@ private:
     std::vector<scalar> workl_;
     int lworkl_;
     std::vector<double> rwork_;
+    std::vector<int> select_;
+    // Initialised, so that d never receives undefined values whatever zneupd reports.
+    std::vector<scalar> ritz_;
+    std::vector<scalar> workev_;
     int* info_;
 };
 

@@ -1,11 +1,12 @@
 // K - sigma M over packed upper triangles, factorized once for every solve of a shift-invert
-// iteration.
+// iteration: the factor side of the shift-invert operator (arnoldi/shifted_inverse.hpp) for
+// the dense packed eigen-solution.
 //
-// The Cholesky factorization (dpptrf) serves while the shifted matrix is positive definite,
-// that is for a shift below the spectrum. For a shift inside the spectrum the matrix is
-// indefinite; it is then formed again (the failed Cholesky step has overwritten part of it)
-// and factorized by the symmetric-indefinite Bunch-Kaufman factorization (dsptrf). Only when
-// that one meets an exactly zero pivot block as well is the matrix singular: the shift is an
+// The Cholesky factorization serves while the shifted matrix is positive definite, that is
+// for a shift below the spectrum. For a shift inside the spectrum the matrix is indefinite;
+// it is then formed again (the failed Cholesky step has overwritten part of it) and
+// factorized by the symmetric-indefinite Bunch-Kaufman factorization (dsptrf). Only when that
+// one meets an exactly zero pivot block as well is the matrix singular: the shift is an
 // eigenvalue, and no solve can be served.
 #pragma once
 
@@ -15,22 +16,35 @@ namespace nsolverb::dense {
 
 class PackedShiftedFactor {
 public:
-    // Kp, Mp: n(n+1)/2 values each, only read. Throws SizeOutOfRange for n < 0 or a packed
-    // length beyond 32 bits.
-    PackedShiftedFactor(int n, const double* Kp, const double* Mp, double sigma);
+    using scalar = double;
 
-    bool singular() const { return singular_; }
+    // Allocates the packed shifted matrix and the pivots. Throws SizeOutOfRange for n < 0 or a
+    // packed length beyond 32 bits.
+    explicit PackedShiftedFactor(int n);
 
-    // b := (K - sigma M)^-1 b, n values. Not to be called on a singular factor.
-    void solve_in_place(double* b) const;
+    // Kp, Mp: n(n+1)/2 values each, only read. False when K - sigma M is singular.
+    bool factorize(const double* Kp, const double* Mp, double sigma);
+
+    // x := (K - sigma M)^-1 b, n values; b is only read. Only after a factorization that
+    // succeeded.
+    void solve(const double* b, double* x) const;
+    bool failed() const { return false; }  // with a factor in hand, a solve cannot fail
 
 private:
     void form(const double* Kp, const double* Mp, double sigma);
 
     int n_;
     std::vector<double> ap_;
-    std::vector<int> ipiv_;  // the pivots of the indefinite factor; empty for Cholesky
-    bool singular_ = false;
+    std::vector<int> ipiv_;  // the pivots of the indefinite factor
+    bool indefinite_ = false;
+};
+
+// y = M x by the packed symmetric product.
+struct PackedProduct {
+    int n;
+    const double* Mp;
+
+    void operator()(const double* x, double* y) const;
 };
 
 }  // namespace nsolverb::dense

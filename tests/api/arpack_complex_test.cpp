@@ -214,8 +214,9 @@ TEST(SolveARPACKComplex, SolverFailuresEndTheCallWithInfoZero) {
 }
 
 // The pattern that the products read is checked before any product: an index out of range,
-// an entry below the diagonal, or more entries than K stores (M's values are stored on K's
-// pattern, exactly that many here) is refused as input, though K's pattern is sound.
+// an entry below the diagonal, more entries than K stores, or K's count on another pattern
+// (M's values are stored on K's pattern, exactly that many here) is refused as input, though
+// K's pattern is sound.
 TEST(SolveARPACKComplex, InvalidProductPatternIsRefusedBeforeAnyProduct) {
     const ComplexPencil p = band_pencil(6, 1, 5);
     const ComplexPencil wider = band_pencil(6, 2, 5);
@@ -224,12 +225,14 @@ TEST(SolveARPACKComplex, InvalidProductPatternIsRefusedBeforeAnyProduct) {
         const char* what;
         std::vector<int> ia, ja;
     };
-    std::vector<int> out_of_range = p.ja, below_diagonal = p.ja;
+    std::vector<int> out_of_range = p.ja, below_diagonal = p.ja, other_column = p.ja;
     out_of_range[3] = 7;
     below_diagonal[2] = 1;  // row 2 (one-based), column 1
+    other_column[1] = 3;    // row 1 stores (1, 3) where K stores (1, 2): K's count, M elsewhere
     for (const Case& c : {Case{"column beyond n", p.ia, out_of_range},
                           Case{"entry below the diagonal", p.ia, below_diagonal},
-                          Case{"more entries than K", wider.ia, wider.ja}}) {
+                          Case{"more entries than K", wider.ia, wider.ja},
+                          Case{"K's count on another pattern", p.ia, other_column}}) {
         SCOPED_TRACE(c.what);
         int nev = 2, ncv = 4, info = 1, error = 1;
         const cplx sigma(0.1, 0.0);

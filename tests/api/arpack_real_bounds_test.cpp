@@ -12,7 +12,8 @@ namespace {
 
 using namespace nsolverb::test;
 
-// The pattern of the products by M must describe Mval's entries: checked before any product.
+// The pattern of the products by M must be K's, on which Mval's entries are stored: checked
+// before any product.
 struct BrokenPattern {
     std::string name;
     std::vector<int> ia, ja;
@@ -43,6 +44,19 @@ TEST(SparseRealEigenBounds, InvalidProductPatternIsRefusedBeforeAnyProduct) {
     {
         BrokenPattern b{"entry_below_the_diagonal", p.ia, p.ja};
         b.ja[2] = 1;  // row 2's off-diagonal entry (2, 3) moved to (2, 1)
+        cases.push_back(b);
+    }
+    // Valid upper triangles with exactly K's count of entries, on another pattern: the shift
+    // pairs Mval with K's entries, so products over these would use M's values in the wrong
+    // places (wrong eigenpairs reported as success).
+    {
+        BrokenPattern b{"same_count_other_column", p.ia, p.ja};
+        b.ja[1] = 3;  // row 1 stores (1, 3) where K stores (1, 2)
+        cases.push_back(b);
+    }
+    {
+        BrokenPattern b{"same_count_other_row_starts", p.ia, p.ja};
+        b.ia[1] -= 1;  // row 1 one entry shorter, row 2 one longer
         cases.push_back(b);
     }
     for (const auto& c : cases) {

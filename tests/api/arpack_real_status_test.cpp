@@ -79,4 +79,24 @@ TEST(SparseRealEigenStatus, OrderZeroIsRefusedByTheSolversInputCheck) {
     }
 }
 
+// sigma = 0 in buckling form: OP = K^-1 K is the identity and lambda = sigma theta / (theta - 1)
+// has no value. Answered before anything is allocated or read (a negative n, which would be an
+// allocation failure, and no arrays at all), with only info written.
+TEST(SparseRealEigenStatus, BucklingWithShiftZeroIsRefusedBeforeAnything) {
+    const HostPencil p = diagonal_pencil();
+    for (const double zero : {0.0, -0.0}) {
+        Request q(Form::Buckling, 2, 6, zero);
+        const auto r = solve(p, q);
+        EXPECT_EQ(r.info, NSOLVERB_BUCKLING_SHIFT_ZERO);
+        EXPECT_EQ(r.error, kAsPassed);
+        EXPECT_TRUE(r.outputs_untouched());
+    }
+    int nev = 2, n = -5, ncv = 6, info = kStatusOnEntry, error = kStatusOnEntry;
+    const double sigma = 0.0;
+    SolveARPACKRealBuckling(&nev, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &info,
+                            &error, &ncv, &sigma, nullptr, nullptr);
+    EXPECT_EQ(info, NSOLVERB_BUCKLING_SHIFT_ZERO);
+    EXPECT_EQ(error, kAsPassed);
+}
+
 }  // namespace

@@ -16,55 +16,16 @@
 #include "pardiso/out_of_core.hpp"
 #include "pardiso/statistics.hpp"
 #include "pardiso_driver.hpp"
+#include "scoped_env.hpp"
 #include "sparse_products.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using nsolverb::test::OocFolder;
 using nsolverb::test::PardisoDriver;
+using nsolverb::test::ScopedEnv;
 using Vec = std::vector<double>;
-
-// Sets an environment variable for the length of a scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-// A fresh folder for the out-of-core files of one test, pointed to by the layer's setting.
-class OocFolder {
-public:
-    OocFolder() {
-        std::string pattern = (fs::temp_directory_path() / "nsolverb-ooc-test-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-        env_.emplace(nsolverb::platform::kOocPathVariable, path_);
-    }
-    ~OocFolder() {
-        env_.reset();
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    bool empty() const { return fs::is_empty(path_); }
-
-private:
-    std::string path_;
-    std::optional<ScopedEnv> env_;
-};
 
 std::size_t files_in(const std::string& folder) {
     std::size_t count = 0;
