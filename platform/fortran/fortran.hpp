@@ -36,6 +36,12 @@ void dpptrs_(const char* uplo, const int* n, const int* nrhs, const double* ap, 
 void dsptrf_(const char* uplo, const int* n, double* ap, int* ipiv, int* info, fchar_len);
 void dsptrs_(const char* uplo, const int* n, const int* nrhs, const double* ap, const int* ipiv,
              double* b, const int* ldb, int* info, fchar_len);
+void dtpttf_(const char* transr, const char* uplo, const int* n, const double* ap, double* arf,
+             int* info, fchar_len, fchar_len);
+void dpftrf_(const char* transr, const char* uplo, const int* n, double* a, int* info, fchar_len,
+             fchar_len);
+void dpftrs_(const char* transr, const char* uplo, const int* n, const int* nrhs, const double* a,
+             double* b, const int* ldb, int* info, fchar_len, fchar_len);
 void dspgvx_(const int* itype, const char* jobz, const char* range, const char* uplo,
              const int* n, double* ap, double* bp, const double* vl, const double* vu,
              const int* il, const int* iu, const double* abstol, int* m, double* w, double* z,

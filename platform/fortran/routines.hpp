@@ -38,6 +38,16 @@ inline void dsptrs(char uplo, int n, int nrhs, const double* ap, const int* ipiv
                    int ldb, int* info) {
     dsptrs_(&uplo, &n, &nrhs, ap, ipiv, b, &ldb, info, 1);
 }
+inline void dtpttf(char transr, char uplo, int n, const double* ap, double* arf, int* info) {
+    dtpttf_(&transr, &uplo, &n, ap, arf, info, 1, 1);
+}
+inline void dpftrf(char transr, char uplo, int n, double* a, int* info) {
+    dpftrf_(&transr, &uplo, &n, a, info, 1, 1);
+}
+inline void dpftrs(char transr, char uplo, int n, int nrhs, const double* a, double* b, int ldb,
+                   int* info) {
+    dpftrs_(&transr, &uplo, &n, &nrhs, a, b, &ldb, info, 1, 1);
+}
 inline void dspgvx(int itype, char jobz, char range, char uplo, int n, double* ap, double* bp,
                    double vl, double vu, int il, int iu, double abstol, int* m, double* w,
                    double* z, int ldz, double* work, int* iwork, int* ifail, int* info) {

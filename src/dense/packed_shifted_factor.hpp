@@ -3,23 +3,32 @@
 // the dense packed eigen-solution.
 //
 // The Cholesky factorization serves while the shifted matrix is positive definite, that is
-// for a shift below the spectrum. For a shift inside the spectrum the matrix is indefinite;
-// it is then formed again (the failed Cholesky step has overwritten part of it) and
+// for a shift below the spectrum. It works on the rectangular full packed form of the
+// triangle (the same n(n+1)/2 values, laid out so that LAPACK's blocked kernels apply: dpftrf,
+// dpftrs), which the shift writes straight into the call's one array. For a shift inside the
+// spectrum the matrix is indefinite; it is then formed again, in the packed layout, and
 // factorized by the symmetric-indefinite Bunch-Kaufman factorization (dsptrf). Only when that
 // one meets an exactly zero pivot block as well is the matrix singular: the shift is an
 // eigenvalue, and no solve can be served.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace nsolverb::dense {
+
+// Where entry (i, j), i <= j (zero-based), of an upper triangle of order n lies in its
+// rectangular full packed form (TRANSR "N", UPLO "U"): the columns from n/2 on stand whole in
+// the first columns of an array of n + 1 (n even) or n (n odd) rows, the triangle of the
+// columns before n/2 transposed below them.
+std::size_t rfp_index(int n, int i, int j);
 
 class PackedShiftedFactor {
 public:
     using scalar = double;
 
-    // Allocates the packed shifted matrix and the pivots. Throws SizeOutOfRange for n < 0 or a
-    // packed length beyond 32 bits.
+    // Allocates the shifted matrix and the pivots. Throws SizeOutOfRange for n < 0 or a packed
+    // length beyond 32 bits.
     explicit PackedShiftedFactor(int n);
 
     // Kp, Mp: n(n+1)/2 values each, only read. False when K - sigma M is singular.
@@ -31,10 +40,8 @@ public:
     bool failed() const { return false; }  // with a factor in hand, a solve cannot fail
 
 private:
-    void form(const double* Kp, const double* Mp, double sigma);
-
     int n_;
-    std::vector<double> ap_;
+    std::vector<double> a_;  // rectangular full packed, or packed once indefinite
     std::vector<int> ipiv_;  // the pivots of the indefinite factor
     bool indefinite_ = false;
 };
