@@ -46,6 +46,11 @@ void* solve_then_reach_a_cancellation_point(void* arg) {
 }
 
 TEST(HostThread, CancellationDuringAnOutOfCoreSolveActsWhenTheCallHasReturned) {
+#ifdef __SANITIZE_ADDRESS__
+    // AddressSanitizer's runtime reports a stack-buffer-underflow of its own when a thread
+    // ends by cancellation (the unwound frames stay poisoned); the Release build runs this.
+    GTEST_SKIP() << "thread cancellation under AddressSanitizer";
+#endif
     const nsolverb::test::OocFolder folder;
     const nsolverb::test::ScopedEnv in_files(nsolverb::platform::kOocMaxCoreSizeVariable, "1");
     const auto p = nsolverb::models::laplace_hex_grid(28, 28, 28);
