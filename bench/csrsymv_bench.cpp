@@ -9,7 +9,6 @@
 //
 //   csrsymv_bench [nx ...]        (default 46 62 79 99: about 0.1, 0.25, 0.5 and 1 million rows)
 #include <algorithm>
-#include <chrono>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
@@ -18,20 +17,9 @@
 
 #include "hex_grid.hpp"
 #include "sparse_blas/csrsymv.hpp"
+#include "timing.hpp"
 
 namespace {
-
-template <class F>
-double best_seconds(F&& f, int reps) {
-    double best = 1e300;
-    for (int r = 0; r < reps; ++r) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
-    }
-    return best;
-}
 
 // Reads a, ja, ia and x once and writes y once; vectorizable, so only the memory bounds it.
 template <class T>
@@ -61,19 +49,17 @@ void run(const char* kind, const nsolverb::models::SymmetricPencil& u, int reps)
     const double bytes = static_cast<double>(nnz * (sizeof(T) + sizeof(int)) +
                                              (n + 1) * sizeof(int) + 2 * n * sizeof(T));
     const char uplo = 'U';
-    const double t_kernel = best_seconds(
-        [&] {
-            if constexpr (sizeof(T) == sizeof(double))
-                nsolverb::platform::mkl_dcsrsymv(&uplo, &u.n, a.data(), u.ia.data(),
-                                                 u.ja.data(), x.data(), y.data());
-            else
-                nsolverb::platform::mkl_zcsrsymv(&uplo, &u.n, a.data(), u.ia.data(),
-                                                 u.ja.data(), x.data(), y.data());
-        },
-        reps);
-    const double t_stream = best_seconds(
-        [&] { stream_same_bytes(u.n, a.data(), u.ia.data(), u.ja.data(), nnz, x.data(), y.data()); },
-        reps);
+    const double t_kernel = nsolverb::bench::best_of_runs(reps, [&] {
+        if constexpr (sizeof(T) == sizeof(double))
+            nsolverb::platform::mkl_dcsrsymv(&uplo, &u.n, a.data(), u.ia.data(), u.ja.data(),
+                                             x.data(), y.data());
+        else
+            nsolverb::platform::mkl_zcsrsymv(&uplo, &u.n, a.data(), u.ia.data(), u.ja.data(),
+                                             x.data(), y.data());
+    });
+    const double t_stream = nsolverb::bench::best_of_runs(reps, [&] {
+        stream_same_bytes(u.n, a.data(), u.ia.data(), u.ja.data(), nnz, x.data(), y.data());
+    });
     std::printf("| %-7s | %9d | %10zu | %8.1f | %9.3f | %8.2f | %9.3f | %8.2f | %5.2f |\n", kind,
                 u.n, nnz, bytes / 1e6, t_kernel * 1e3, bytes / t_kernel / 1e9, t_stream * 1e3,
                 bytes / t_stream / 1e9, t_stream / t_kernel);

@@ -4,18 +4,19 @@ namespace nsolverb::sparse {
 
 SparseSolverControl::SparseSolverControl(const SolverSettings& s)
     : mtype_(s.mtype), nrhs_(s.nrhs) {
-    iparm(1) = 1;    // use the values given here, not the solver's defaults
-    iparm(2) = 2;    // fill-in reducing ordering: nested dissection (METIS)
-    iparm(3) = 1;    // processors (the solver may take its threading settings instead)
-    iparm(5) = 0;    // no permutation from the caller
-    iparm(6) = 0;    // solutions into x; b left unchanged
+    // What the layer does with each entry is said in pardiso/settings.hpp.
+    iparm(1) = 1;   // use the values given here, not the solver's defaults
+    iparm(2) = 2;   // fill-in reducing ordering: nested dissection
+    iparm(3) = 1;   // processors: not read (the layer runs in parallel through its BLAS)
+    iparm(5) = 0;   // no permutation from the caller
+    iparm(6) = 0;   // solutions into x; b left unchanged
     iparm(8) = s.max_refinement_steps;
-    iparm(10) = 13;  // perturb tiny pivots with 1e-13
+    iparm(10) = 13;  // a pivot below 1e-13 ||A|| makes the factorization fail as singular (-4)
     iparm(11) = s.scaling;
     iparm(13) = 0;   // no weighted matching
-    iparm(21) = s.pivoting;
-    iparm(28) = 0;   // double precision
-    iparm(60) = 1;   // out-of-core: automatic
+    iparm(21) = s.pivoting;  // not read: the layer's LDL^T always may take 2x2 pivots
+    iparm(28) = 0;           // double precision (the only one the layer has)
+    iparm(60) = 1;           // out-of-core: automatic
 }
 
 SparseSolverControl::~SparseSolverControl() {

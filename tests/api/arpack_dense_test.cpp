@@ -14,6 +14,7 @@ namespace {
 
 using Vec = std::vector<double>;
 using nsolverb::test::dense_from_packed;
+using nsolverb::test::dense_pencil_residual;
 using nsolverb::test::fe1d_eigenvalue;
 using nsolverb::test::fe1d_packed_K;
 using nsolverb::test::fe1d_packed_M;
@@ -27,16 +28,6 @@ Vec multiply(int n, const Vec& A, const double* x) {
     for (std::size_t j = 0; j < N; ++j)
         for (std::size_t i = 0; i < N; ++i) y[i] += A[i + j * N] * x[j];
     return y;
-}
-
-double norm(const Vec& v) { return std::sqrt(std::inner_product(v.begin(), v.end(), v.begin(), 0.0)); }
-
-// ||K x - lambda M x|| / (||K x|| + |lambda| ||M x||)
-double relative_residual(int n, const Vec& K, const Vec& M, const double* x, double lambda) {
-    const Vec kx = multiply(n, K, x), mx = multiply(n, M, x);
-    Vec r(kx.size());
-    for (std::size_t i = 0; i < r.size(); ++i) r[i] = kx[i] - lambda * mx[i];
-    return norm(r) / (norm(kx) + std::abs(lambda) * norm(mx));
 }
 
 struct ShiftCase {
@@ -79,7 +70,7 @@ TEST_P(DenseShiftInvert, FindsTheEigenpairsNearestTheShift) {
     const Vec K = dense_from_packed(n, Kp), M = dense_from_packed(n, Mp);
     for (int j = 0; j < nev; ++j) {
         const double* zj = z.data() + static_cast<std::size_t>(j) * n;
-        EXPECT_LT(relative_residual(n, K, M, zj, d[j]), 1e-10) << "pair " << j;
+        EXPECT_LT(dense_pencil_residual(n, K, M, zj, d[j]), 1e-10) << "pair " << j;
         for (int i = 0; i <= j; ++i) {
             const Vec mz = multiply(n, M, z.data() + static_cast<std::size_t>(i) * n);
             const double zmz = std::inner_product(mz.begin(), mz.end(), zj, 0.0);

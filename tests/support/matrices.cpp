@@ -78,17 +78,21 @@ std::vector<double> dense_from_upper(const Csr& a, const std::vector<double>& va
     return d;
 }
 
-double residual_norm(int n, const std::vector<double>& A, const std::vector<double>& B,
-                     const double* x, double lambda) {
+double dense_pencil_residual(int n, const std::vector<double>& A, const std::vector<double>& B,
+                             const double* x, double lambda) {
     const std::size_t N = static_cast<std::size_t>(n);
-    double r2 = 0.0, x2 = 0.0;
+    double r2 = 0.0, ax2 = 0.0, bx2 = 0.0;
     for (std::size_t i = 0; i < N; ++i) {
-        double r = 0.0;
-        for (std::size_t j = 0; j < N; ++j) r += (A[i + j * N] - lambda * B[i + j * N]) * x[j];
-        r2 += r * r;
-        x2 += x[i] * x[i];
+        double ax = 0.0, bx = 0.0;
+        for (std::size_t j = 0; j < N; ++j) {
+            ax += A[i + j * N] * x[j];
+            bx += B[i + j * N] * x[j];
+        }
+        r2 += (ax - lambda * bx) * (ax - lambda * bx);
+        ax2 += ax * ax;
+        bx2 += bx * bx;
     }
-    return std::sqrt(r2 / x2);
+    return std::sqrt(r2) / (std::sqrt(ax2) + std::abs(lambda) * std::sqrt(bx2));
 }
 
 }  // namespace nsolverb::test

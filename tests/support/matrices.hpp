@@ -35,8 +35,8 @@ std::vector<double> dense_from_packed(int n, const std::vector<double>& packed);
 // Full dense (column-major) form of an upper-triangle CSR symmetric matrix.
 std::vector<double> dense_from_upper(const Csr& a, const std::vector<double>& values);
 
-// ||A x - lambda B x|| / ||x|| for dense column-major A, B.
-double residual_norm(int n, const std::vector<double>& A, const std::vector<double>& B,
-                     const double* x, double lambda);
+// ||A x - lambda B x|| / (||A x|| + |lambda| ||B x||) for dense column-major A, B.
+double dense_pencil_residual(int n, const std::vector<double>& A, const std::vector<double>& B,
+                             const double* x, double lambda);
 
 }  // namespace nsolverb::test
