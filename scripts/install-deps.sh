@@ -11,6 +11,7 @@ packages=(
   libmetis-dev           # nested-dissection ordering handed to MUMPS
   libscotch-dev
   libarpack2-dev         # ARPACK (arpack-ng), called through its Fortran routines
+  liblapack3 libblas3    # reference LAPACK and BLAS, run time only: a test host linked to them
   python3-scipy          # side-by-side runs of the benchmarks, with /usr/bin/python3
 )
 
@@ -26,10 +27,13 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The numerical libraries must resolve LAPACK to OpenBLAS, never to the reference build
-# (whose xerbla stops the process on an invalid argument).
-lapack=$(readlink -f /usr/lib/x86_64-linux-gnu/liblapack.so.3 || true)
-case "$lapack" in
-  *openblas*) ;;
-  *) echo "install-deps: liblapack.so.3 resolves to '$lapack', not OpenBLAS" >&2; exit 1 ;;
-esac
+# The machine's default BLAS and LAPACK stay OpenBLAS, never the reference build (whose xerbla
+# stops the process on an invalid argument): the shared ARPACK of the test hosts and SciPy in
+# the benchmarks go through them. The reference build is reached by path only.
+for soname in liblapack.so.3 libblas.so.3; do
+  target=$(readlink -f "/usr/lib/x86_64-linux-gnu/$soname" || true)
+  case "$target" in
+    *openblas*) ;;
+    *) echo "install-deps: $soname resolves to '$target', not OpenBLAS" >&2; exit 1 ;;
+  esac
+done

@@ -1,25 +1,12 @@
-// The example host's view of the library: the ten entry points, looked up by name in a
-// library loaded at run time, as the analysis program does.
+// The example host's view of the library: the entry points (entry_points.hpp), its options and
+// its jobs.
 #pragma once
 
 #include <string>
 
-#include "nsolverb.h"
+#include "entry_points.hpp"
 
 namespace host {
-
-struct Api {
-    decltype(&::matrixmatrix) matrixmatrix = nullptr;
-    decltype(&::SolveGeneralLinear) SolveGeneralLinear = nullptr;
-    decltype(&::NIVUpardiso) NIVUpardiso = nullptr;
-    decltype(&::NIVUpardisoUnsym) NIVUpardisoUnsym = nullptr;
-    decltype(&::SolveARPACKReal) SolveARPACKReal = nullptr;
-    decltype(&::SolveARPACKRealBuckling) SolveARPACKRealBuckling = nullptr;
-    decltype(&::SolveARPACKRealDense) SolveARPACKRealDense = nullptr;
-    decltype(&::SolveARPACKComplex) SolveARPACKComplex = nullptr;
-    decltype(&::SolveLAPACKReal) SolveLAPACKReal = nullptr;
-    decltype(&::NIVUeigencomplex) NIVUeigencomplex = nullptr;
-};
 
 // Options of one run: `--mtx K.mtx M.mtx` asks for a natural-frequency job on the user's own
 // Matrix Market files.

@@ -17,28 +17,6 @@ double now() {
 
 namespace {
 
-template <class F>
-bool resolve(void* lib, const char* name, F& slot) {
-    slot = reinterpret_cast<F>(dlsym(lib, name));
-    if (slot == nullptr) std::fprintf(stderr, "entry point %s not found\n", name);
-    return slot != nullptr;
-}
-
-bool load(void* lib, Api& api) {
-    bool ok = true;
-    ok &= resolve(lib, "matrixmatrix", api.matrixmatrix);
-    ok &= resolve(lib, "SolveGeneralLinear", api.SolveGeneralLinear);
-    ok &= resolve(lib, "NIVUpardiso", api.NIVUpardiso);
-    ok &= resolve(lib, "NIVUpardisoUnsym", api.NIVUpardisoUnsym);
-    ok &= resolve(lib, "SolveARPACKReal", api.SolveARPACKReal);
-    ok &= resolve(lib, "SolveARPACKRealBuckling", api.SolveARPACKRealBuckling);
-    ok &= resolve(lib, "SolveARPACKRealDense", api.SolveARPACKRealDense);
-    ok &= resolve(lib, "SolveARPACKComplex", api.SolveARPACKComplex);
-    ok &= resolve(lib, "SolveLAPACKReal", api.SolveLAPACKReal);
-    ok &= resolve(lib, "NIVUeigencomplex", api.NIVUeigencomplex);
-    return ok;
-}
-
 Options parse(int argc, char** argv) {
     Options o;
     o.library = "libNSolverB.so";
