@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         const double geometric = best_of_three_runs([&] { G = elastic_hex_geometric(box, 1.0); });
         const double write =
             best_of_three_runs([&] { write_matrix_market(file, p.n, p.ia, p.ja, p.K); });
-        UpperCsr back;
+        CsrMatrix back;
         const double read = best_of_three_runs([&] { back = read_matrix_market(file); });
         if (back.values != p.K) std::printf("  round trip differs\n");
         const std::size_t bytes = (p.ia.size() + p.ja.size()) * sizeof(int) +

@@ -2,10 +2,10 @@
 
 namespace nsolverb::models {
 
-GeneralMatrix convection_diffusion_grid(int m, double peclet) {
+CsrMatrix convection_diffusion_grid(int m, double peclet) {
     const double h = 1.0 / (m + 1);
     const double w[3] = {peclet, peclet / 2.0, peclet / 4.0};
-    GeneralMatrix a;
+    CsrMatrix a;
     a.n = m * m * m;
     a.ia.reserve(static_cast<std::size_t>(a.n) + 1);
     a.ja.reserve(static_cast<std::size_t>(a.n) * 7);

@@ -4,17 +4,10 @@
 // w = peclet * (1, 1/2, 1/4); the mesh Peclet number is peclet * h / 2.
 #pragma once
 
-#include <vector>
+#include "csr_matrix.hpp"
 
 namespace nsolverb::models {
 
-struct GeneralMatrix {
-    int n = 0;
-    std::vector<int> ia;  // n + 1 row starts, one-based
-    std::vector<int> ja;  // column indices, one-based, ascending within a row
-    std::vector<double> values;
-};
-
-GeneralMatrix convection_diffusion_grid(int m, double peclet);
+CsrMatrix convection_diffusion_grid(int m, double peclet);
 
 }  // namespace nsolverb::models

@@ -196,7 +196,7 @@ Header read_header(Source& src) {
 
 }  // namespace
 
-UpperCsr read_matrix_market(std::istream& in, const std::string& name) {
+CsrMatrix read_matrix_market(std::istream& in, const std::string& name) {
     Source src(in, name);
     const Header h = read_header(src);
 
@@ -263,7 +263,7 @@ UpperCsr read_matrix_market(std::istream& in, const std::string& name) {
     entries.clear();
     entries.shrink_to_fit();
 
-    UpperCsr m;
+    CsrMatrix m;
     m.n = static_cast<int>(h.n);
     m.ia.reserve(static_cast<std::size_t>(h.n) + 1);
     m.ia.push_back(1);
@@ -285,13 +285,13 @@ UpperCsr read_matrix_market(std::istream& in, const std::string& name) {
     return m;
 }
 
-UpperCsr read_matrix_market(const std::string& path) {
+CsrMatrix read_matrix_market(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw MatrixMarketError(path + ": cannot open: " + std::strerror(errno));
     return read_matrix_market(in, path);
 }
 
-SymmetricPencil common_pattern(const UpperCsr& K, const UpperCsr& M) {
+SymmetricPencil common_pattern(const CsrMatrix& K, const CsrMatrix& M) {
     check_upper("common_pattern", K.n, K.ia, K.ja, K.values, true);
     check_upper("common_pattern", M.n, M.ia, M.ja, M.values, true);
     if (K.n != M.n)

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "csr_matrix.hpp"
 #include "symmetric_pencil.hpp"
 
 namespace nsolverb::models {
@@ -34,20 +35,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct UpperCsr {
-    int n = 0;
-    std::vector<int> ia;  // n + 1 row starts, one-based
-    std::vector<int> ja;  // column indices, one-based, ascending, the diagonal first
-    std::vector<double> values;
-};
-
-// `name` stands for the source in error messages.
-UpperCsr read_matrix_market(std::istream& in, const std::string& name);
-UpperCsr read_matrix_market(const std::string& path);
+// The upper triangle of the file's symmetric matrix, ascending columns with the diagonal first
+// in every row. `name` stands for the source in error messages.
+CsrMatrix read_matrix_market(std::istream& in, const std::string& name);
+CsrMatrix read_matrix_market(const std::string& path);
 
 // K and M of one order on one pattern, the union of theirs: each matrix's values are placed
 // on it, with 0 where the matrix has no entry. Throws MatrixMarketError when the orders differ.
-SymmetricPencil common_pattern(const UpperCsr& K, const UpperCsr& M);
+SymmetricPencil common_pattern(const CsrMatrix& K, const CsrMatrix& M);
 
 // read_matrix_market of both files, then common_pattern.
 SymmetricPencil read_matrix_market_pencil(const std::string& stiffness_path,

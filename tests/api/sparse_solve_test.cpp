@@ -16,7 +16,7 @@
 namespace {
 
 using Vec = std::vector<double>;
-using nsolverb::models::GeneralMatrix;
+using nsolverb::models::CsrMatrix;
 using nsolverb::models::SymmetricPencil;
 std::size_t at(int k) { return static_cast<std::size_t>(k); }
 
@@ -45,7 +45,7 @@ double symmetric_residual(const Indefinite& s, const double* x, const double* b)
     return nsolverb::test::relative_residual(y, b, norm, x);
 }
 
-double general_residual(const GeneralMatrix& m, const double* x, const double* b) {
+double general_residual(const CsrMatrix& m, const double* x, const double* b) {
     const auto y = nsolverb::test::csr_multiply(m.n, m.ia, m.ja, m.values, x);
     return nsolverb::test::relative_residual(y, b,
                                              nsolverb::test::csr_norm_inf(m.n, m.ia, m.values), x);
@@ -139,7 +139,7 @@ TEST(SparseSolves, SymmetricMatrixGivenWholeToTheUnsymmetricSolveAgrees) {
     EXPECT_LT(diff / size, 1e-11);
 
     // the upper triangle alone, given to the unsymmetric solve, is the triangular matrix
-    GeneralMatrix upper{s.p.n, s.p.ia, s.p.ja, s.a};
+    CsrMatrix upper{s.p.n, s.p.ia, s.p.ja, s.a};
     Vec x_tri(b.size());
     NIVUpardisoUnsym(&upper.n, upper.values.data(), upper.ia.data(), upper.ja.data(), b.data(),
                      x_tri.data(), &error, &nsteps);
@@ -152,7 +152,7 @@ TEST(SparseSolves, SymmetricMatrixGivenWholeToTheUnsymmetricSolveAgrees) {
 TEST(SparseSolves, EightHostThreadsSolveDifferentSystemsAtOnce) {
     constexpr int kThreads = 8;
     std::vector<Indefinite> symmetric;
-    std::vector<GeneralMatrix> general;
+    std::vector<CsrMatrix> general;
     for (int t = 0; t < kThreads; ++t) {
         if (t % 2 == 0)
             symmetric.push_back(indefinite_hex_grid(10 + t, 11, 9 + t / 2, 5 + t));
@@ -175,7 +175,7 @@ TEST(SparseSolves, EightHostThreadsSolveDifferentSystemsAtOnce) {
                                 x.data(), &errors[at(t)]);
                     residual[at(t)] = symmetric_residual(s, x.data(), b.data());
                 } else {
-                    const GeneralMatrix& m = general[at(t / 2)];
+                    const CsrMatrix& m = general[at(t / 2)];
                     const Vec b = random_vector(at(m.n), seed);
                     Vec x(b.size());
                     int nsteps = 0;

@@ -79,7 +79,7 @@ std::vector<T> dense_symmetric(int n, const std::vector<int>& ia, const std::vec
     return d;
 }
 
-models::GeneralMatrix whole_from_upper(int n, const std::vector<int>& ia,
+models::CsrMatrix whole_from_upper(int n, const std::vector<int>& ia,
                                        const std::vector<int>& ja, const std::vector<double>& a,
                                        double lower_scale) {
     std::vector<std::vector<std::pair<int, double>>> rows(at(n));
@@ -89,7 +89,7 @@ models::GeneralMatrix whole_from_upper(int n, const std::vector<int>& ia,
             rows[at(i)].emplace_back(j, a[at(k)]);
             if (j != i) rows[at(j)].emplace_back(i, lower_scale * a[at(k)]);
         }
-    models::GeneralMatrix m;
+    models::CsrMatrix m;
     m.n = n;
     m.ia.push_back(1);
     for (auto& row : rows) {

@@ -19,8 +19,8 @@ using namespace nsolverb::models;
 using Triplet = std::tuple<int, int, double>;
 
 // The expected upper triangle, from its entries in row order.
-UpperCsr upper(int n, const std::vector<Triplet>& entries) {
-    UpperCsr m;
+CsrMatrix upper(int n, const std::vector<Triplet>& entries) {
+    CsrMatrix m;
     m.n = n;
     m.ia.assign(static_cast<std::size_t>(n) + 1, 0);
     for (const auto& [i, j, v] : entries) {
@@ -33,12 +33,12 @@ UpperCsr upper(int n, const std::vector<Triplet>& entries) {
     return m;
 }
 
-UpperCsr parse(const std::string& text) {
+CsrMatrix parse(const std::string& text) {
     std::istringstream in(text);
     return read_matrix_market(in, "test.mtx");
 }
 
-void expect_same(const UpperCsr& got, const UpperCsr& want, const std::string& label) {
+void expect_same(const CsrMatrix& got, const CsrMatrix& want, const std::string& label) {
     EXPECT_EQ(got.n, want.n) << label;
     EXPECT_EQ(got.ia, want.ia) << label;
     EXPECT_EQ(got.ja, want.ja) << label;
@@ -107,7 +107,7 @@ TEST(MatrixMarket, ReadsEitherTriangleSumsDuplicatesAndStoresEveryDiagonal) {
     struct Case {
         const char* name;
         std::string text;
-        UpperCsr want;
+        CsrMatrix want;
     };
     const Case cases[] = {
         {"lower triangle, as the format writes it",
@@ -200,8 +200,8 @@ TEST(MatrixMarket, RejectsMalformedFilesWithAMessageThatSaysWhy) {
 
 // K and M on the union of their patterns, each with zeros where it has no entry of its own.
 TEST(MatrixMarket, CommonPatternIsTheUnionOfBoth) {
-    const UpperCsr K = upper(3, {{1, 1, 4.0}, {1, 3, -1.0}, {2, 2, 4.0}, {3, 3, 4.0}});
-    const UpperCsr M = upper(3, {{1, 1, 2.0}, {1, 2, 1.0}, {2, 2, 2.0}, {2, 3, 0.5}, {3, 3, 2.0}});
+    const CsrMatrix K = upper(3, {{1, 1, 4.0}, {1, 3, -1.0}, {2, 2, 4.0}, {3, 3, 4.0}});
+    const CsrMatrix M = upper(3, {{1, 1, 2.0}, {1, 2, 1.0}, {2, 2, 2.0}, {2, 3, 0.5}, {3, 3, 2.0}});
     const SymmetricPencil p = common_pattern(K, M);
     EXPECT_TRUE(nsolverb::test::is_upper_csr(p));
     EXPECT_EQ(p.ia, (std::vector<int>{1, 4, 6, 7}));
@@ -210,7 +210,7 @@ TEST(MatrixMarket, CommonPatternIsTheUnionOfBoth) {
     EXPECT_EQ(p.M, (std::vector<double>{2.0, 1.0, 0.0, 2.0, 0.5, 2.0}));
 
     EXPECT_THROW(common_pattern(K, upper(2, {{1, 1, 1.0}, {2, 2, 1.0}})), MatrixMarketError);
-    UpperCsr broken = M;
+    CsrMatrix broken = M;
     broken.ia.back() += 1;  // one more entry than the arrays hold
     EXPECT_THROW(common_pattern(K, broken), std::invalid_argument);
 }
