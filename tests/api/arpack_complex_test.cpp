@@ -22,11 +22,7 @@ const cplx kUntouched{-777.0, 555.0};
 constexpr double kUntouchedReal = -777.0;
 
 // A complex symmetric pencil in the host's storage: upper triangles on one pattern.
-struct ComplexPencil {
-    int n = 0;
-    std::vector<int> ia, ja;
-    CVec K, M;
-};
+using ComplexPencil = nsolverb::models::SymmetricPencilOf<cplx>;
 
 // Band pencil: K = 1D finite-element stiffness plus a random complex symmetric band
 // (complex entries off the diagonal, so K is neither real nor Hermitian); M = the real 1D
@@ -149,10 +145,10 @@ TEST(SolveARPACKComplex, RealDataGivesTheClosedFormSpectrum) {
     const auto fe = nsolverb::test::fe1d_pencil(n);
     ComplexPencil p;
     p.n = n;
-    p.ia = fe.K.ia;
-    p.ja = fe.K.ja;
-    for (const double v : fe.K.val) p.K.emplace_back(v, 0.0);
-    for (const double v : fe.Mval) p.M.emplace_back(v, 0.0);
+    p.ia = fe.ia;
+    p.ja = fe.ja;
+    for (const double v : fe.K) p.K.emplace_back(v, 0.0);
+    for (const double v : fe.M) p.M.emplace_back(v, 0.0);
     const Result r = solve(p, nev, ncv, cplx(0.0, 0.0));
     ASSERT_EQ(r.info, 0);
     ASSERT_EQ(r.error, 0);

@@ -21,7 +21,7 @@ struct BrokenPattern {
 
 TEST(SparseRealEigenBounds, InvalidProductPatternIsRefusedBeforeAnyProduct) {
     const int n = 30;
-    const HostPencil p = fe1d_host_pencil(n);
+    const SymmetricPencil p = fe1d_pencil(n);
     const std::size_t last = static_cast<std::size_t>(n);
     std::vector<BrokenPattern> cases;
     {
@@ -78,13 +78,13 @@ TEST(SparseRealEigenBounds, InvalidProductPatternIsRefusedBeforeAnyProduct) {
 // h = 1/(n+1) of the original mesh, (6/h^2)(1 - cos t)/(2 + cos t), t = k pi / (n-1).
 TEST(SparseRealEigenBounds, LastRowWithoutEntriesReadsOnlyTheStoredValues) {
     const int n = 60;
-    HostPencil p = fe1d_host_pencil(n);
+    SymmetricPencil p = fe1d_pencil(n);
     p.ia[static_cast<std::size_t>(n)] -= 1;  // row n: nothing stored
     p.ja.pop_back();
     p.K.pop_back();
-    p.S.pop_back();
-    p.S.back() = 0.0;  // M(n-1, n)
-    for (auto* v : {&p.K, &p.S}) v->shrink_to_fit();
+    p.M.pop_back();
+    p.M.back() = 0.0;  // M(n-1, n)
+    for (auto* v : {&p.K, &p.M}) v->shrink_to_fit();
     p.ja.shrink_to_fit();
     const double h = 1.0 / (n + 1);
     std::vector<double> spectrum;

@@ -12,18 +12,9 @@
 
 namespace nsolverb::test {
 
-// A sparse symmetric pencil in the host's form: K's pattern, K's values and the second
-// matrix's values on that pattern (M, or G in buckling form).
-struct HostPencil {
-    int n = 0;
-    std::vector<int> ia, ja;
-    std::vector<double> K, S;
-};
-
-inline HostPencil fe1d_host_pencil(int n) {
-    const Pencil p = fe1d_pencil(n);
-    return {n, p.K.ia, p.K.ja, p.K.val, p.Mval};
-}
+// The pencils of these tests hold K's pattern, K's values and the second matrix's values on
+// that pattern: M, or G in buckling form.
+using models::SymmetricPencil;
 
 enum class Form { ShiftInvert, Buckling };
 
@@ -59,7 +50,7 @@ struct Request {
 
 // d and z have exactly nev and nev*n values (none when a count is negative), so that a write
 // past them shows under the sanitizer.
-inline EigenResult solve(const HostPencil& p, const Request& q) {
+inline EigenResult solve(const SymmetricPencil& p, const Request& q) {
     int nev = q.nev, ncv = q.ncv, n = q.n.value_or(p.n);
     double sigma = q.sigma;
     EigenResult r;
@@ -67,7 +58,7 @@ inline EigenResult solve(const HostPencil& p, const Request& q) {
     r.d.assign(static_cast<std::size_t>(std::max(nev, 0)), kUntouched);
     r.z.assign(r.d.size() * rows, kUntouched);
     auto entry = q.form == Form::ShiftInvert ? SolveARPACKReal : SolveARPACKRealBuckling;
-    entry(&nev, &n, p.S.data(), q.second_ia.value_or(p.ia.data()),
+    entry(&nev, &n, p.M.data(), q.second_ia.value_or(p.ia.data()),
           q.second_ja.value_or(p.ja.data()), p.K.data(), p.ia.data(), p.ja.data(), &r.info,
           &r.error, &ncv, &sigma, r.d.data(), r.z.data());
     return r;
@@ -99,6 +90,6 @@ inline std::vector<double> fe1d_spectrum(int n) {
 }
 
 // ||K x - lambda S x||_2 / ((||K||_inf + |lambda| ||S||_inf) ||x||_2) for column j of z.
-double scaled_residual(const HostPencil& p, const EigenResult& r, int j);
+double scaled_residual(const SymmetricPencil& p, const EigenResult& r, int j);
 
 }  // namespace nsolverb::test

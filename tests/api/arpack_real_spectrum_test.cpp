@@ -11,7 +11,7 @@ namespace {
 
 using namespace nsolverb::test;
 
-void expect_eigenpairs(const HostPencil& p, const EigenResult& r,
+void expect_eigenpairs(const SymmetricPencil& p, const EigenResult& r,
                        const std::vector<double>& expected) {
     ASSERT_EQ(r.info, 0);
     ASSERT_EQ(r.error, 0);
@@ -34,7 +34,7 @@ struct SpectrumCase {
 // makes K - sigma M indefinite.
 TEST(SparseRealEigen, OneDimensionalElementsGiveTheClosedFormSpectrum) {
     const int n = 200;
-    const HostPencil p = fe1d_host_pencil(n);
+    const SymmetricPencil p = fe1d_pencil(n);
     const auto spectrum = fe1d_spectrum(n);
     const double inside = 0.5 * (fe1d_eigenvalue(n, 20) + fe1d_eigenvalue(n, 21));
     const double below = 0.5 * fe1d_eigenvalue(n, 1);
@@ -56,7 +56,7 @@ TEST(SparseRealEigen, OneDimensionalElementsGiveTheClosedFormSpectrum) {
 // same arrays give. G's pattern in buckling form is never read, so null pointers do too.
 TEST(SparseRealEigen, SecondPatternAsCopiesOrAbsent) {
     const int n = 120;
-    const HostPencil p = fe1d_host_pencil(n);
+    const SymmetricPencil p = fe1d_pencil(n);
     const std::vector<int> ia = p.ia, ja = p.ja;
     const double sigma = 30.0;
     for (Form form : {Form::ShiftInvert, Form::Buckling}) {
@@ -82,7 +82,7 @@ TEST(SparseRealEigen, HexahedraPencilLowestModes) {
     const int nx = 14, ny = 14, nz = 14;
     const double lx = 1.0, ly = 1.3, lz = 0.7;  // unequal sides: no repeated eigenvalues
     const auto m = nsolverb::models::laplace_hex_grid(nx, ny, nz, lx, ly, lz);
-    const HostPencil p{m.n, m.ia, m.ja, m.K, m.M};
+    const SymmetricPencil p{m.n, m.ia, m.ja, m.K, m.M};
     const auto r = solve(p, Request(Form::ShiftInvert, 10, 30, 0.0));
     expect_eigenpairs(p, r,
                       nsolverb::models::laplace_hex_grid_eigenvalues(nx, ny, nz, 10, lx, ly, lz));

@@ -12,14 +12,14 @@ namespace {
 using namespace nsolverb::test;
 
 // K = diag(1, 2, ..., 8), M = G = I.
-HostPencil diagonal_pencil() {
-    HostPencil p;
+SymmetricPencil diagonal_pencil() {
+    SymmetricPencil p;
     p.n = 8;
     for (int i = 1; i <= p.n; ++i) {
         p.ia.push_back(i);
         p.ja.push_back(i);
         p.K.push_back(i);
-        p.S.push_back(1.0);
+        p.M.push_back(1.0);
     }
     p.ia.push_back(p.n + 1);
     return p;
@@ -38,7 +38,7 @@ struct StatusCase {
 constexpr int kAsPassed = kStatusOnEntry;
 
 TEST(SparseRealEigenStatus, EachPathReportsAsTabled) {
-    const HostPencil p = diagonal_pencil();
+    const SymmetricPencil p = diagonal_pencil();
     const std::vector<StatusCase> cases = {
         {"success", 2, 6, 0.5, {}, 0, 0, true},
         // sigma = 3 is an eigenvalue: K - sigma M is singular
@@ -69,7 +69,7 @@ TEST(SparseRealEigenStatus, EachPathReportsAsTabled) {
 // Order 0: the count of stored entries is not taken from before the start of Kia (whose one
 // entry is the whole array here); the solver's input check answers.
 TEST(SparseRealEigenStatus, OrderZeroIsRefusedByTheSolversInputCheck) {
-    HostPencil p;
+    SymmetricPencil p;
     p.ia = {1};
     for (Form form : {Form::ShiftInvert, Form::Buckling}) {
         const auto r = solve(p, Request(form, 1, 2, 0.5));
@@ -83,7 +83,7 @@ TEST(SparseRealEigenStatus, OrderZeroIsRefusedByTheSolversInputCheck) {
 // has no value. Answered before anything is allocated or read (a negative n, which would be an
 // allocation failure, and no arrays at all), with only info written.
 TEST(SparseRealEigenStatus, BucklingWithShiftZeroIsRefusedBeforeAnything) {
-    const HostPencil p = diagonal_pencil();
+    const SymmetricPencil p = diagonal_pencil();
     for (const double zero : {0.0, -0.0}) {
         Request q(Form::Buckling, 2, 6, zero);
         const auto r = solve(p, q);

@@ -12,7 +12,7 @@ namespace {
 using namespace nsolverb::test;
 
 struct Job {
-    HostPencil pencil;
+    SymmetricPencil pencil;
     Request request;
 };
 
@@ -23,7 +23,7 @@ std::vector<Job> jobs() {
         const int n = 150 + 23 * t;
         const Form form = t % 2 == 0 ? Form::ShiftInvert : Form::Buckling;
         const double sigma = 0.5 * (fe1d_eigenvalue(n, 1 + t) + fe1d_eigenvalue(n, 2 + t));
-        j.push_back({fe1d_host_pencil(n), Request(form, 5, 18, sigma)});
+        j.push_back({fe1d_pencil(n), Request(form, 5, 18, sigma)});
     }
     return j;
 }

@@ -5,21 +5,21 @@
 
 namespace nsolverb::test {
 
-Pencil fe1d_pencil(int n) {
+models::SymmetricPencil fe1d_pencil(int n) {
     const double h = 1.0 / (n + 1);
-    Pencil p;
-    p.K.n = n;
-    p.K.ia.push_back(1);
+    models::SymmetricPencil p;
+    p.n = n;
+    p.ia.push_back(1);
     for (int i = 1; i <= n; ++i) {
-        p.K.ja.push_back(i);
-        p.K.val.push_back(2.0 / h);
-        p.Mval.push_back(4.0 * h / 6.0);
+        p.ja.push_back(i);
+        p.K.push_back(2.0 / h);
+        p.M.push_back(4.0 * h / 6.0);
         if (i < n) {
-            p.K.ja.push_back(i + 1);
-            p.K.val.push_back(-1.0 / h);
-            p.Mval.push_back(h / 6.0);
+            p.ja.push_back(i + 1);
+            p.K.push_back(-1.0 / h);
+            p.M.push_back(h / 6.0);
         }
-        p.K.ia.push_back(static_cast<int>(p.K.ja.size()) + 1);
+        p.ia.push_back(static_cast<int>(p.ja.size()) + 1);
     }
     return p;
 }
@@ -65,7 +65,8 @@ std::vector<double> dense_from_packed(int n, const std::vector<double>& packed) 
     return d;
 }
 
-std::vector<double> dense_from_upper(const Csr& a, const std::vector<double>& values) {
+std::vector<double> dense_from_upper(const models::SymmetricPencil& a,
+                                     const std::vector<double>& values) {
     const std::size_t n = static_cast<std::size_t>(a.n);
     std::vector<double> d(n * n, 0.0);
     for (std::size_t i = 0; i < n; ++i) {

@@ -3,23 +3,14 @@
 
 #include <vector>
 
-namespace nsolverb::test {
+#include "symmetric_pencil.hpp"
 
-// One-based CSR, as the host passes it.
-struct Csr {
-    int n = 0;
-    std::vector<int> ia, ja;
-    std::vector<double> val;
-};
+namespace nsolverb::test {
 
 // The pencil of 1D linear finite elements on (0, 1), both ends fixed, n interior nodes,
 // h = 1/(n+1): K = (1/h) tridiag(-1, 2, -1), M = (h/6) tridiag(1, 4, 1), both as upper
 // triangles on one pattern (row n stores only its diagonal).
-struct Pencil {
-    Csr K;
-    std::vector<double> Mval;  // M's values on K's pattern
-};
-Pencil fe1d_pencil(int n);
+models::SymmetricPencil fe1d_pencil(int n);
 
 // The k-th eigenvalue (k = 1..n, ascending) of fe1d_pencil(n):
 // (6/h^2) (1 - cos(k pi h)) / (2 + cos(k pi h)).
@@ -32,8 +23,10 @@ std::vector<double> fe1d_packed_M(int n);
 // Full dense (column-major) form of a packed upper triangle (column by column), symmetric.
 std::vector<double> dense_from_packed(int n, const std::vector<double>& packed);
 
-// Full dense (column-major) form of an upper-triangle CSR symmetric matrix.
-std::vector<double> dense_from_upper(const Csr& a, const std::vector<double>& values);
+// Full dense (column-major) form of the symmetric matrix whose upper triangle `values` is
+// stored on p's pattern.
+std::vector<double> dense_from_upper(const models::SymmetricPencil& p,
+                                     const std::vector<double>& values);
 
 // ||A x - lambda B x|| / (||A x|| + |lambda| ||B x||) for dense column-major A, B.
 double dense_pencil_residual(int n, const std::vector<double>& A, const std::vector<double>& B,

@@ -44,16 +44,9 @@ public:
 };
 
 template <class T>
-struct Pencil {
-    int n;
-    std::vector<int> ia, ja;
-    std::vector<T> K, M;
-};
-
-template <class T>
-Pencil<T> hex_pencil() {
+models::SymmetricPencilOf<T> hex_pencil() {
     const auto p = models::laplace_hex_grid(8, 8, 8);
-    Pencil<T> c{p.n, p.ia, p.ja, {}, {}};
+    models::SymmetricPencilOf<T> c{p.n, p.ia, p.ja, {}, {}};
     for (const double v : p.K) c.K.push_back(T(v));
     for (const double v : p.M) c.M.push_back(T(v));
     return c;

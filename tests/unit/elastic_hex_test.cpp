@@ -21,7 +21,7 @@ using nsolverb::test::dense_generalized_eigen;
 using nsolverb::test::lowest_generalized_eigen;
 
 std::vector<double> dense(const SymmetricPencil& p, const std::vector<double>& values) {
-    return nsolverb::test::dense_from_upper({p.n, p.ia, p.ja, values}, values);
+    return nsolverb::test::dense_from_upper(p, values);
 }
 
 double dot(const std::vector<double>& a, const std::vector<double>& b) {

@@ -20,9 +20,8 @@ TEST(HexGrid, ClosedFormSpectrumMatchesADenseSolve) {
     const double lx = 2.0, ly = 1.0, lz = 0.5;
     const auto p = laplace_hex_grid(nx, ny, nz, lx, ly, lz);
     ASSERT_EQ(p.n, nx * (ny + 1) * (nz + 1));
-    nsolverb::test::Csr pattern{p.n, p.ia, p.ja, p.K};
-    auto K = nsolverb::test::dense_from_upper(pattern, p.K);
-    auto M = nsolverb::test::dense_from_upper(pattern, p.M);
+    auto K = nsolverb::test::dense_from_upper(p, p.K);
+    auto M = nsolverb::test::dense_from_upper(p, p.M);
     std::vector<double> w(static_cast<std::size_t>(p.n));
     const int itype = 1, lwork = 64 * p.n;
     std::vector<double> work(static_cast<std::size_t>(lwork));
