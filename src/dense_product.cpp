@@ -1,5 +1,8 @@
-// matrixmatrix: C := alpha * op(A) * op(B) + C by one dgemm on the host's arrays.
+// matrixmatrix: C := alpha * op(A) * op(B) + C by one dgemm on the host's arrays, or by plain
+// loops when the BLAS cannot have its work buffer (there is no status to say so).
+#include "dense/plain_product.hpp"
 #include "fortran/fortran.hpp"
+#include "memory/blas_workspace.hpp"
 #include "nsolverb.h"
 
 namespace nsolverb {
@@ -13,6 +16,11 @@ void dense_product(int transA, int transB, const int* m, const int* n, const int
     const int lda = transA != 0 ? *k : *m;
     const int ldb = transB != 0 ? *n : *k;
     const int ldc = *m;
+    const platform::BlasWorkspace blas;
+    if (!blas.ready()) {
+        dense::plain_product(transA != 0, transB != 0, *m, *n, *k, *alpha, A, lda, B, ldb, C, ldc);
+        return;
+    }
     const double beta = 1.0;  // the product is added to what C holds
     dgemm_(&transa, &transb, m, n, k, alpha, A, &lda, B, &ldb, &beta, C, &ldc, 1, 1);
 }
