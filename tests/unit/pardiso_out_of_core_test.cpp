@@ -2,17 +2,18 @@
 // the in-core limit, the same solutions as in core, and no file left behind, also after a
 // failure.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <complex>
 #include <filesystem>
-#include <optional>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "countdown_allocator.hpp"
 #include "hex_grid.hpp"
+#include "ooc_folder.hpp"
 #include "pardiso/out_of_core.hpp"
 #include "pardiso/statistics.hpp"
 #include "pardiso_driver.hpp"
@@ -21,50 +22,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using nsolverb::test::OocFolder;
 using nsolverb::test::PardisoDriver;
+using nsolverb::test::ScopedEnv;
 using Vec = std::vector<double>;
-
-// Sets an environment variable for the length of a scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-// A fresh folder for the out-of-core files of one test, pointed to by the layer's setting.
-class OocFolder {
-public:
-    OocFolder() {
-        std::string pattern = (fs::temp_directory_path() / "nsolverb-ooc-test-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-        env_.emplace(nsolverb::platform::kOocPathVariable, path_);
-    }
-    ~OocFolder() {
-        env_.reset();
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    bool empty() const { return fs::is_empty(path_); }
-
-private:
-    std::string path_;
-    std::optional<ScopedEnv> env_;
-};
 
 std::size_t files_in(const std::string& folder) {
     std::size_t count = 0;
@@ -212,6 +173,30 @@ TEST(PardisoOutOfCore, SwitchValuesZeroAndTwoOverrideTheLimit) {
     EXPECT_FALSE(folder.empty());
     EXPECT_EQ(solver.release(), 0);
     EXPECT_TRUE(folder.empty());
+}
+
+// The removal runs on the failure paths, where the heap may be exhausted: it takes none, and
+// with every allocation failing it still leaves nothing (files, a folder inside, a link that
+// is removed and not followed).
+TEST(PardisoOutOfCore, PrivateFolderGoesWithoutTheHeap) {
+    OocFolder base;
+    fs::create_directory(base.path() + "/outside");
+    std::ofstream(base.path() + "/outside/keep") << "not the solver's";
+    nsolverb::platform::PrivateFolder folder;
+    ASSERT_TRUE(folder.create(255));
+    const std::string path = folder.path();
+    for (int i = 0; i < 40; ++i) std::ofstream(path + "/factor" + std::to_string(i)) << i;
+    fs::create_directory(path + "/inner");
+    std::ofstream(path + "/inner/part") << "x";
+    fs::create_directory_symlink(base.path() + "/outside", path + "/link");
+
+    namespace countdown = nsolverb::test::countdown;
+    countdown::arm(1);  // the first allocation fails, and with it any later one would matter
+    folder.remove();
+    EXPECT_FALSE(countdown::disarm()) << "the removal allocated";
+    EXPECT_FALSE(folder.exists());
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(fs::exists(base.path() + "/outside/keep"));  // the link's target stays
 }
 
 }  // namespace
