@@ -72,8 +72,15 @@ void solve_arpack_complex(const int* nev, const int* n, const cplx* Mval, const 
                           const int* Mja, const cplx* Kval, const int* Kia, const int* Kja,
                           int* info, int* error, const int* ncv, const cplx* sigma, double* d,
                           cplx* z) {
+    // Every work array first (an allocation failure leaves error as the host passed it), then
+    // error cleared.
     arnoldi::ComplexArnoldi control(*nev, *n, *ncv, info);  // n < 0: out of range
+    // K - sigma M over K's stored entries, Kia(n+1) - 1 of them (Kia(n) under the host's
+    // contract, which leaves row n storing its diagonal).
+    auto aval = work_array<cplx>(sparse_eigen::shifted_entry_count(*n, Kia));
+    const CsrRef shifted{n, aval.data(), Kia, Kja};
     sparse::SparseSolverControl solver(kShiftedMatrixSettings);
+    ComplexShiftInvert op(solver, shifted, CsrRef{n, Mval, Mia, Mja}, error);
     *error = 0;
 
     // The pattern that the products read is checked once, before any product; an invalid one
@@ -82,14 +89,8 @@ void solve_arpack_complex(const int* nev, const int* n, const cplx* Mval, const 
     *error = sparse_eigen::product_pattern_status(kShiftedMatrixSettings.mtype, *n, Mval, Mia,
                                                   Mja, Kia);
     if (*error != 0) return;
-
-    // K - sigma M over K's stored entries, Kia(n+1) - 1 of them (Kia(n) under the host's
-    // contract, which leaves row n storing its diagonal).
-    auto aval = work_array<cplx>(sparse_eigen::shifted_entry_count(*n, Kia));
     sparse_eigen::shift(aval, Kval, Mval, *sigma);
 
-    const CsrRef shifted{n, aval.data(), Kia, Kja};
-    ComplexShiftInvert op(solver, shifted, CsrRef{n, Mval, Mia, Mja}, error);
     cplx no_value{};  // the factorization reads no right-hand side and writes no solution
     solver.run(12, n, aval.data(), Kia, Kja, &no_value, &no_value, error);
     if (*error != 0) return;  // the release's status is discarded: error keeps the failure

@@ -34,6 +34,7 @@ SymmetricArnoldi::SymmetricArnoldi(int nev, int n, int ncv, int mode, int* info)
       workd_(work_array<double>(checked_product(3, n))),
       workl_(work_array<double>(checked_product(ncv, std::int64_t{ncv} + 8))),
       lworkl_(static_cast<int>(workl_.size())),
+      select_(work_array<int>(ncv)),
       info_(info) {
     (void)checked_product(std::max(nev, 0), n);  // the copy-out's length must be countable
     *info_ = 0;  // ARPACK starts from a random vector
@@ -45,10 +46,9 @@ void SymmetricArnoldi::step() {
 }
 
 void SymmetricArnoldi::post_process(double* d, const double* sigma) {
-    auto select = work_array<int>(ncv_);
     const int rvec = 1;
     const char howmny = 'A';
-    dseupd_(&rvec, &howmny, select.data(), d, v_.data(), &ldv_, sigma, &bmat_, &n_, which_,
+    dseupd_(&rvec, &howmny, select_.data(), d, v_.data(), &ldv_, sigma, &bmat_, &n_, which_,
             &nev_, &tol_, resid_.data(), &ncv_, v_.data(), &ldv_, iparam_.data(),
             ipntr_.data(), workd_.data(), workl_.data(), &lworkl_, info_, 1, 1, 2);
 }
@@ -71,10 +71,12 @@ ComplexArnoldi::ComplexArnoldi(int nev, int n, int ncv, int* info)
       workl_(work_array<scalar>(checked_product(ncv, 3 * std::int64_t{ncv} + 5))),
       lworkl_(static_cast<int>(workl_.size())),
       rwork_(work_array<double>(ncv)),
+      // initialised, so that d never receives undefined values whatever zneupd reports
+      ritz_(work_array<scalar>(std::int64_t{nev} + 1)),
+      select_(work_array<int>(ncv)),
+      workev_(work_array<scalar>(checked_product(2, ncv))),
       info_(info) {
     (void)checked_product(std::max(nev, 0), n);
-    (void)checked_product(2, ncv);
-    (void)checked_count(std::int64_t{nev} + 1);
     *info_ = 0;
 }
 
@@ -85,19 +87,15 @@ void ComplexArnoldi::step() {
 }
 
 void ComplexArnoldi::post_process_and_copy(double* d, scalar* z, const scalar* sigma) {
-    // Initialised, so that d never receives undefined values whatever zneupd reports.
-    auto ritz = work_array<scalar>(std::int64_t{nev_} + 1);
-    auto select = work_array<int>(ncv_);
-    auto workev = work_array<scalar>(checked_product(2, ncv_));
     const int rvec = 1;
     const char howmny = 'A';
-    zneupd_(&rvec, &howmny, select.data(), ritz.data(), v_.data(), &ldv_, sigma, workev.data(),
-            &bmat_, &n_, which_, &nev_, &tol_, resid_.data(), &ncv_, v_.data(), &ldv_,
-            iparam_.data(), ipntr_.data(), workd_.data(), workl_.data(), &lworkl_,
+    zneupd_(&rvec, &howmny, select_.data(), ritz_.data(), v_.data(), &ldv_, sigma,
+            workev_.data(), &bmat_, &n_, which_, &nev_, &tol_, resid_.data(), &ncv_, v_.data(),
+            &ldv_, iparam_.data(), ipntr_.data(), workd_.data(), workl_.data(), &lworkl_,
             rwork_.data(), info_, 1, 1, 2);
     const int columns = std::clamp(nev_, 0, ncv_);
     std::copy_n(v_.data(), static_cast<std::size_t>(columns) * static_cast<std::size_t>(n_), z);
-    for (int j = 0; j < nev_; ++j) d[j] = ritz[static_cast<std::size_t>(j)].real();
+    for (int j = 0; j < nev_; ++j) d[j] = ritz_[static_cast<std::size_t>(j)].real();
 }
 
 }  // namespace nsolverb::arnoldi

@@ -4,9 +4,9 @@
 //   SymmetricArnoldi  dsaupd / dseupd (real symmetric, modes 3 and 4)
 //   ComplexArnoldi    znaupd / zneupd (complex, mode 3)
 //
-// Set-up allocates every array first and only then clears the host's `info`, so that an
-// allocation failure (or an element count n*ncv, 3n, lworkl or nev*n beyond 32 bits) leaves
-// the host's arrays untouched.
+// Set-up allocates every array first, the post-processing's included, and only then clears
+// the host's `info`, so that an allocation failure (or an element count n*ncv, 3n, lworkl or
+// nev*n beyond 32 bits) leaves the host's arrays untouched and none can come later.
 #pragma once
 
 #include <array>
@@ -51,6 +51,7 @@ private:
     std::vector<double> workd_;
     std::vector<double> workl_;
     int lworkl_;
+    std::vector<int> select_;  // dseupd's workspace, allocated with the rest
     int* info_;
 };
 
@@ -87,6 +88,10 @@ private:
     std::vector<scalar> workl_;
     int lworkl_;
     std::vector<double> rwork_;
+    // zneupd's workspace and the Ritz values, allocated with the rest
+    std::vector<scalar> ritz_;
+    std::vector<int> select_;
+    std::vector<scalar> workev_;
     int* info_;
 };
 
