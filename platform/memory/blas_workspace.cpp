@@ -1,6 +1,7 @@
 #include "blas_workspace.hpp"
 
 #include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -105,6 +106,17 @@ bool buffer_mappable() {
     return true;
 }
 
+// Starts the BLAS threads with every signal blocked, so that none of the host's signals is
+// ever delivered to them (a thread starts with its creator's mask; the caller's own mask is
+// as it was afterwards).
+void start_threads() {
+    sigset_t all, callers;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &callers);
+    blas_thread_init();
+    ::pthread_sigmask(SIG_SETMASK, &callers, nullptr);
+}
+
 bool known(void* buffer) {
     return std::find(known_buffers, known_buffers + known_count, buffer) !=
            known_buffers + known_count;
@@ -166,7 +178,7 @@ bool BlasWorkspace::settle() noexcept {
     if (ok) {
         if (restart && !threads_stopped) blas_thread_shutdown_();
         if (needs_buffer) fill_pool(wanted);
-        if (restart) blas_thread_init();  // they take their buffers from the pool
+        if (restart) start_threads();  // they take their buffers from the pool
         if (needs_stack) {
             if (stack > 0) grow_stack(static_cast<std::size_t>(stack));
             main_stack_grown = true;
