@@ -38,9 +38,10 @@ extern "C" {
 
 /* The library's own status values in `info`. */
 enum {
-    /* A work array could not be allocated, or a size computed from the host's counts is out
-     * of range (a negative order or count, an element count beyond 32 bits). Nothing else
-     * of the host's is written on this path. */
+    /* A work array could not be allocated, the memory that the BLAS takes for itself cannot
+     * be had (under a memory limit), or a size computed from the host's counts is out of
+     * range (a negative order or count, an element count beyond 32 bits). Nothing else of
+     * the host's is written on this path. */
     NSOLVERB_ALLOCATION_FAILURE = -100,
     /* SolveARPACKRealDense: K - sigma*M is singular (sigma is an eigenvalue); no iteration
      * ran and neither d nor z was written. */
@@ -62,7 +63,9 @@ typedef struct NSolverBComplex {
  *   A               m x k, or k x m when transA is non-zero
  *   B               k x n, or n x k when transB is non-zero
  *   C               in: the addend; out: the result (clear it first for the plain product)
- * No status: an invalid size is reported by the BLAS's own parameter message, C unchanged. */
+ * No status: an invalid size is reported by the BLAS's own parameter message, C unchanged.
+ * When the BLAS cannot have its work memory (under a memory limit), the same product is
+ * computed by plain loops. */
 NSOLVERB_API void matrixmatrix(const int* transA, const int* transB, const int* m, const int* n,
                                const int* k, const double* alpha, const double* A,
                                const double* B, double* C);

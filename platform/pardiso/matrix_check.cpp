@@ -1,5 +1,7 @@
 #include "matrix_check.hpp"
 
+#include <climits>
+
 #include "error_table.hpp"
 #include "pardiso.hpp"
 
@@ -18,7 +20,8 @@ bool is_complex_type(int mtype) { return mtype == kComplexSymmetric; }
 
 int check_matrix_structure(int mtype, int n, const int* ia, const int* ja) {
     using pardiso_error::kInputInconsistent;
-    if (n < 1 || ia == nullptr || ja == nullptr) return kInputInconsistent;
+    // ia holds n + 1 row starts: a count that 32 bits must hold too
+    if (n < 1 || n == INT_MAX || ia == nullptr || ja == nullptr) return kInputInconsistent;
     if (ia[0] != 1) return kInputInconsistent;
     for (int i = 0; i < n; ++i)
         if (ia[i + 1] < ia[i]) return kInputInconsistent;

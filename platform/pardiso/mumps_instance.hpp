@@ -5,15 +5,26 @@
 // threads crash or give wrong solutions. Every MUMPS call of the process therefore goes
 // through one lock (instances may interleave between calls). The lock guards the MUMPS call
 // alone and calls out to nothing else that locks.
+//
+// MUMPS survives a failed allocation of its work arrays (INFO(1) = -13 and the like), but not
+// one among the small allocations that each job makes first (bookkeeping of a few bytes to a
+// few KB: SIGSEGV, Fortran runtime errors, exits). Under a memory limit, no job therefore
+// starts with less than kMumpsJobReserve left: it reports -13 without running.
 #pragma once
 
 #include <dmumps_c.h>
 #include <zmumps_c.h>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
+#include "memory/headroom.hpp"
+
 namespace nsolverb::platform {
+
+inline constexpr std::int64_t kMumpsJobReserve = std::int64_t{16} << 20;
+inline constexpr int kMumpsAllocationFailed = -13;  // MUMPS's INFO(1) for a failed allocation
 
 // The lock around every MUMPS call of the process.
 std::mutex& mumps_call_lock();
@@ -61,15 +72,21 @@ public:
 
     // sym: 0 unsymmetric, 2 general symmetric. The status of the creation is init_status().
     explicit MumpsInstance(int sym) : id_(std::make_unique<Struc>()) {
+        if (limit_headroom() < kMumpsJobReserve) {
+            init_status_ = kMumpsAllocationFailed;  // no instance: nothing to end
+            return;
+        }
         id_->comm_fortran = kUseCommWorld;
         id_->par = 1;  // the host takes part in the work (there is only the host)
         id_->sym = sym;
         id_->job = -1;
         Arithmetic::call(id_.get());  // sets the defaults of every control
         init_status_ = id_->infog[0];
+        initialized_ = true;
         quiet();
     }
     ~MumpsInstance() {
+        if (!initialized_) return;
         id_->job = -2;
         Arithmetic::call(id_.get());
     }
@@ -80,8 +97,9 @@ public:
     Struc& id() { return *id_; }
     const Struc& id() const { return *id_; }
 
-    // Runs one job; returns INFOG(1).
+    // Runs one job; returns INFOG(1), or -13 when the job cannot have its reserve.
     int run(int job) {
+        if (limit_headroom() < kMumpsJobReserve) return kMumpsAllocationFailed;
         id_->job = job;
         Arithmetic::call(id_.get());
         return id_->infog[0];
@@ -99,6 +117,7 @@ private:
     static constexpr int kUseCommWorld = -987654;  // MUMPS's stand-in for MPI_COMM_WORLD
     std::unique_ptr<Struc> id_;
     int init_status_ = 0;
+    bool initialized_ = false;
 };
 
 }  // namespace nsolverb::platform

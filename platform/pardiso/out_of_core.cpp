@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
-#include <vector>
+
+#include "folder_removal.hpp"
 
 namespace nsolverb::platform {
 
@@ -43,20 +44,16 @@ bool PrivateFolder::create(std::size_t max_length) {
     }
     std::string pattern = base + "/nsolverb-pardiso-XXXXXX";
     if (pattern.size() > max_length) return false;
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr) return false;
-    path_ = name.data();
+    // Room for the name before the folder exists: once it does, nothing may fail any more.
+    path_.reserve(pattern.size());
+    if (mkdtemp(pattern.data()) == nullptr) return false;
+    path_.assign(pattern);
     return true;
 }
 
 void PrivateFolder::remove() noexcept {
     if (path_.empty()) return;
-    try {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    } catch (...) {  // a path object that cannot be built: nothing more can be done here
-    }
+    remove_folder(path_.c_str());
     path_.clear();
 }
 

@@ -6,6 +6,7 @@
 
 #include "error_table.hpp"
 #include "matrix_check.hpp"
+#include "memory/blas_workspace.hpp"
 #include "settings.hpp"
 #include "solver_handle.hpp"
 
@@ -126,7 +127,11 @@ void pardiso(void* pt[kPardisoHandleSize], const int* maxfct, const int* mnum, c
     const Call call{pt, *mtype, *phase, *n, a, ia, ja, nrhs, iparm, *msglvl, b, x};
     try {
         *error = check_call(call);
-        if (*error == kSuccess) *error = run_phases(call);
+        if (*error == kSuccess) {
+            // the BLAS's own memory first: without it no phase may start
+            const BlasWorkspace blas;
+            *error = blas.ready() ? run_phases(call) : kNotEnoughMemory;
+        }
     } catch (const std::bad_alloc&) {
         *error = kNotEnoughMemory;
     } catch (...) {

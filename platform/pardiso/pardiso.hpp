@@ -35,7 +35,7 @@ void pardiso(void* pt[kPardisoHandleSize], const int* maxfct, const int* mnum, c
              int* perm, const int* nrhs, int* iparm, const int* msglvl, void* b, void* x,
              int* error);
 
-// The structural check that pardiso applies before anything reaches MUMPS: n >= 1,
+// The structural check that pardiso applies before anything reaches MUMPS: 1 <= n < INT_MAX,
 // ia(1) = 1, row starts non-decreasing, every column index in 1..n, and for the symmetric
 // types every stored entry in the upper triangle. error: 0 or -1. Reads nothing outside
 // ia(1..n+1) and ja(1..ia(n+1)-1); `a` is not read.

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "error_table.hpp"
+#include "factor_memory.hpp"
 #include "matrix_check.hpp"
+#include "memory/headroom.hpp"
 #include "metis_ordering.hpp"
 #include "mumps_instance.hpp"
 
@@ -60,6 +62,7 @@ public:
             return fail(pardiso_error_from_mumps(instance_->init_status(), false));
         auto& id = instance_->id();
         workspace_percent_ = icntl(id, 14);  // MUMPS's own default, raised on shortage
+        analysis_percent_ = workspace_percent_;
         configure(s);
         id.n = n;
         id.nnz = nnz_;
@@ -90,7 +93,12 @@ public:
         configure(s);
         auto& id = instance_->id();
         id.a = values_.data();
-        const bool ooc = factor_out_of_core(s.ooc, infog(id, 16));
+        // Nothing is allocated for a factor that cannot fit in what the process can still get.
+        const FactorEstimate estimate{infog(id, 16), infog(id, 26), analysis_percent_};
+        const FactorPlace place =
+            place_factor(s.ooc, estimate, workspace_percent_, memory_headroom().mappable());
+        if (place == FactorPlace::kTooLarge) return fail(factor_shortage_error(s.ooc));
+        const bool ooc = place == FactorPlace::kOutOfCore;
         if (ooc) {
             if (!folder_.exists() && !folder_.create(sizeof id.ooc_tmpdir - 1))
                 return fail(kCannotOpenOutOfCoreFiles);
@@ -100,6 +108,9 @@ public:
         icntl(id, 22) = ooc ? 1 : 0;
         int info = instance_->run(2);
         for (int retry = 0; retry < kWorkspaceRetries && mumps_workspace_too_small(info); ++retry) {
+            if (factor_bytes(estimate, ooc, workspace_percent_ * kWorkspaceGrowth) >
+                memory_headroom().mappable())
+                break;  // more workspace would not fit: the shortage stands
             workspace_percent_ *= kWorkspaceGrowth;
             icntl(id, 14) = workspace_percent_;
             info = instance_->run(2);
@@ -195,9 +206,13 @@ private:
     }
 
     void drop() {
+        // Our arrays go first (MUMPS reads none of them as it ends): the heap they give back
+        // serves the small allocations that ending the instance makes.
+        std::vector<int>().swap(rows_);
+        std::vector<int>().swap(cols_);
+        std::vector<Value>().swap(values_);
         instance_.reset();
         folder_.remove();
-        values_.clear();
         out_of_core_ = false;
         state_ = State::kEmpty;
     }
@@ -207,6 +222,7 @@ private:
     std::vector<Value> values_;
     PrivateFolder folder_;  // the out-of-core files, when the factor is in files
     int workspace_percent_ = 20;
+    int analysis_percent_ = 20;  // ICNTL(14) of the analysis, for which the estimates hold
     bool diagonal_only_ = false;
     bool out_of_core_ = false;
 };

@@ -4,6 +4,8 @@
 //     requested meanwhile stays pending and takes effect at the thread's next cancellation
 //     point after the call has returned, with the host's own cancel state restored (a forced
 //     unwind must never cross the library, whose numerical routines cannot be unwound);
+//   - before the body runs, the memory that the BLAS takes for itself is made sure of
+//     (memory/blas_workspace.hpp); without it the call ends with -100 before anything happens;
 //   - no exception crosses the edge: a failed allocation, or a size out of range, anywhere in
 //     the body ends the call with `info` = -100. Bodies allocate before they write anything of
 //     the host's, so nothing else of the host's is written on that path; resources held by the
@@ -13,6 +15,7 @@
 
 #include <pthread.h>
 
+#include "memory/blas_workspace.hpp"
 #include "status.hpp"
 
 namespace nsolverb {
@@ -31,6 +34,11 @@ private:
 template <class Body>
 void guarded(int* info, Body&& body) noexcept {
     const HostCallScope scope;
+    const platform::BlasWorkspace blas;
+    if (!blas.ready()) {
+        *info = status::kAllocationFailure;
+        return;
+    }
     try {
         body();
     } catch (...) {

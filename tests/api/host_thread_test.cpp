@@ -13,7 +13,7 @@
 #include "hex_grid.hpp"
 #include "nsolverb.h"
 #include "pardiso/out_of_core.hpp"
-#include "scoped_env.hpp"
+#include "ooc_folder.hpp"
 #include "sparse_products.hpp"
 
 namespace {

@@ -3,6 +3,7 @@
 // sanitizer build catches a read past an end).
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ std::vector<Structure> malformed_for_every_type() {
         {"column 0", 2, {1, 2, 3}, {0, 2}},
         {"column n + 1", 2, {1, 2, 3}, {1, 3}},
         {"negative column", 2, {1, 3, 4}, {1, -2, 2}},
+        // n + 1 row starts are more than 32 bits count: refused before ia is read
+        {"order INT_MAX", INT_MAX, {1, 2}, {1}},
     };
 }
 

@@ -2,21 +2,21 @@
 // the in-core limit, the same solutions as in core, and no file left behind, also after a
 // failure.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <complex>
 #include <filesystem>
-#include <optional>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "countdown_allocator.hpp"
 #include "hex_grid.hpp"
+#include "ooc_folder.hpp"
 #include "pardiso/out_of_core.hpp"
 #include "pardiso/statistics.hpp"
 #include "pardiso_driver.hpp"
-#include "scoped_env.hpp"
 #include "sparse_products.hpp"
 
 namespace {
@@ -173,6 +173,30 @@ TEST(PardisoOutOfCore, SwitchValuesZeroAndTwoOverrideTheLimit) {
     EXPECT_FALSE(folder.empty());
     EXPECT_EQ(solver.release(), 0);
     EXPECT_TRUE(folder.empty());
+}
+
+// The removal runs on the failure paths, where the heap may be exhausted: it takes none, and
+// with every allocation failing it still leaves nothing (files, a folder inside, a link that
+// is removed and not followed).
+TEST(PardisoOutOfCore, PrivateFolderGoesWithoutTheHeap) {
+    OocFolder base;
+    fs::create_directory(base.path() + "/outside");
+    std::ofstream(base.path() + "/outside/keep") << "not the solver's";
+    nsolverb::platform::PrivateFolder folder;
+    ASSERT_TRUE(folder.create(255));
+    const std::string path = folder.path();
+    for (int i = 0; i < 40; ++i) std::ofstream(path + "/factor" + std::to_string(i)) << i;
+    fs::create_directory(path + "/inner");
+    std::ofstream(path + "/inner/part") << "x";
+    fs::create_directory_symlink(base.path() + "/outside", path + "/link");
+
+    namespace countdown = nsolverb::test::countdown;
+    countdown::arm(1);  // the first allocation fails, and with it any later one would matter
+    folder.remove();
+    EXPECT_FALSE(countdown::disarm()) << "the removal allocated";
+    EXPECT_FALSE(folder.exists());
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(fs::exists(base.path() + "/outside/keep"));  // the link's target stays
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Test fixtures for the solver layer's environment settings: a variable set for the length of a
-// scope, and a fresh folder for one test's out-of-core files.
+// Environment settings for the length of a scope, and a fresh folder for the out-of-core files
+// of one test, pointed to by the solver layer's setting.
 #pragma once
 
 #include <stdlib.h>
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "pardiso/out_of_core.hpp"
 
@@ -33,8 +34,7 @@ private:
     std::optional<std::string> old_;
 };
 
-// A fresh folder for the out-of-core files of one test, named by the layer's setting for the
-// length of the fixture.
+// A fresh folder for the out-of-core files of one test (NSOLVERB_PARDISO_OOC_PATH).
 class OocFolder {
 public:
     OocFolder() {
