@@ -61,7 +61,8 @@ struct Model {
     int nx, ny, nz;
 };
 
-// Cubic elements of 10 mm, steel; the cross-section is ny x nz elements.
+// Cubic elements of 10 mm, steel; the cross-section is ny x nz elements, not square, so that
+// the two bending directions have distinct frequencies.
 models::ElasticBox box_of(const Model& m) {
     models::ElasticBox b;
     b.nx = m.nx;
@@ -77,7 +78,7 @@ models::ElasticBox box_of(const Model& m) {
     return b;
 }
 
-const std::vector<Model> kModels{{"35k", 70, 12, 12}, {"280k", 140, 25, 25}};
+const std::vector<Model> kModels{{"35k", 70, 14, 11}, {"280k", 140, 28, 22}};
 
 enum class Kind { kNatural, kInside, kBuckling };
 
