@@ -9,6 +9,7 @@
 //   call     the model, then one entry-point call: seconds, peak memory, eigenvalues
 //   phases   the model, the shifted matrix A = K - sigma S, then the layer's analysis (11),
 //            factorization (22) and solve (33, best of five) with the driver's settings
+//            ("analysis": the analysis alone, with the factor's size and flops)
 //   machine  dgemm (n = 4000, best of three) and a triad a = b + s c over 3 x 256 MB
 //            (best of five, split over the thread count)
 // SciPy (bench/scipy_eigsh.py, /usr/bin/python3, one BLAS thread, its address space capped)
@@ -78,7 +79,7 @@ models::ElasticBox box_of(const Model& m) {
     return b;
 }
 
-const std::vector<Model> kModels{{"35k", 70, 14, 11}, {"280k", 140, 28, 22}};
+const std::vector<Model> kModels{{"35k", 90, 11, 10}, {"280k", 195, 22, 20}};
 
 enum class Kind { kNatural, kInside, kBuckling };
 
@@ -164,7 +165,7 @@ struct Layer {
     }
 };
 
-int child_phases(const Model& m, Kind kind, double sigma) {
+int child_phases(const Model& m, Kind kind, double sigma, bool analysis_only) {
     const Pencil pen = pencil_of(m, kind);
     const auto& p = pen.p;
     std::vector<double> a(p.K.size());
@@ -179,6 +180,14 @@ int child_phases(const Model& m, Kind kind, double sigma) {
     double t0 = bench::now();
     int error = layer.run(11, p, a.data(), b.data(), x.data());
     const double analysis = bench::now() - t0;
+    if (analysis_only) {
+        const auto st = platform::pardiso_statistics(layer.pt);
+        std::printf("analysis %.6f\nerror %d\nfactor_entries %lld\nflops %.6g\n", analysis,
+                    error, st ? static_cast<long long>(st->factor_entries) : -1LL,
+                    st ? st->factorization_flops : -1.0);
+        layer.run(-1, p, a.data(), b.data(), x.data());
+        return 0;
+    }
     t0 = bench::now();
     if (error == 0) error = layer.run(22, p, a.data(), b.data(), x.data());
     const double factorization = bench::now() - t0;
@@ -394,7 +403,7 @@ int main(int argc, char** argv) {
         const Kind kind = kind_from(argv[6]);
         const double sigma = std::atof(argv[8]);
         if (what == "call") return child_call(m, kind, std::atoi(argv[7]), sigma);
-        return child_phases(m, kind, sigma);
+        return child_phases(m, kind, sigma, what == "analysis");
     }
     std::vector<int> threads{1, 4, 15};
     int scipy_gb = 12;

@@ -13,6 +13,7 @@
 #include "matrix_check.hpp"
 #include "metis_ordering.hpp"
 #include "mumps_instance.hpp"
+#include "node_compression.hpp"
 #include "refinement.hpp"
 #include "sparse_blas/csrsymv.hpp"
 
@@ -239,7 +240,8 @@ private:
 int fill_reducing_order(const Settings& s, int n, const int* ia, const int* ja,
                         std::vector<int>& perm_in) {
     perm_in.clear();
-    if (s.ordering == Ordering::kMetis) return metis_nested_dissection(n, ia, ja, perm_in);
+    if (s.ordering == Ordering::kMetis)
+        return order_by_nodes(n, ia, ja, metis_nested_dissection, perm_in);
     return kSuccess;
 }
 
