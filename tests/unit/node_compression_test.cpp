@@ -30,6 +30,13 @@ struct Recorder {
     }
 };
 
+int order_with(Recorder& rec, const nsolverb::models::SymmetricPencil& p, std::vector<int>& perm) {
+    return order_by_nodes(
+        p.n, p.ia.data(), p.ja.data(),
+        [&](int n, const int* ia, const int* ja, std::vector<int>& q) { return rec(n, ia, ja, q); },
+        perm);
+}
+
 bool is_permutation_from_one(std::vector<int> p) {
     std::sort(p.begin(), p.end());
     for (std::size_t i = 0; i < p.size(); ++i)
@@ -45,13 +52,7 @@ TEST(NodeCompression, ThreeDofNodesAreOrderedAsNodesAndStayTogether) {
     const auto p = nsolverb::models::elastic_hex(box);
     Recorder rec;
     std::vector<int> perm;
-    ASSERT_EQ(order_by_nodes(
-                  p.n, p.ia.data(), p.ja.data(),
-                  [&](int n, const int* ia, const int* ja, std::vector<int>& q) {
-                      return rec(n, ia, ja, q);
-                  },
-                  perm),
-              0);
+    ASSERT_EQ(order_with(rec, p, perm), 0);
     EXPECT_EQ(rec.calls, 1);
     EXPECT_EQ(rec.n * 3, p.n);  // one vertex per node
     // node a's neighbours in the quotient: the nodes whose dofs couple with a's first dof
@@ -71,13 +72,7 @@ TEST(NodeCompression, ScalarUnknownsGoToTheOrderingAsTheyAre) {
     const auto p = nsolverb::models::laplace_hex_grid(5, 4, 3);
     Recorder rec;
     std::vector<int> perm;
-    ASSERT_EQ(order_by_nodes(
-                  p.n, p.ia.data(), p.ja.data(),
-                  [&](int n, const int* ia, const int* ja, std::vector<int>& q) {
-                      return rec(n, ia, ja, q);
-                  },
-                  perm),
-              0);
+    ASSERT_EQ(order_with(rec, p, perm), 0);
     EXPECT_EQ(rec.n, p.n);
     EXPECT_EQ(rec.ia, p.ia);
     EXPECT_EQ(rec.ja, p.ja);
