@@ -13,16 +13,19 @@
 //   machine  dgemm (n = 4000, best of three) and a triad a = b + s c over 3 x 256 MB
 //            (best of five, split over the thread count)
 // SciPy (bench/scipy_eigsh.py, /usr/bin/python3, one BLAS thread, its address space capped)
-// runs on the same matrices, natural-frequency cases only.
+// runs on the same matrices and shift (buckling mode for the buckling case).
 //
 //   eigen_speed_bench [--threads 1,4,15] [--scipy-memory-gb G] [--no-scipy] [--cases LIST]
-//     --cases   comma-separated names from the table below (default: all)
+//                     [--eigenvalues FILE]
+//     --cases        comma-separated names from the table below (default: all)
+//     --eigenvalues  append "case threads eigenvalues..." lines to FILE, to compare runs
 //
 // Cases: sigma = 0 for the natural frequencies (K - sigma M positive definite: Cholesky);
 // "inside" puts sigma between the 5th and 6th natural frequencies' eigenvalues and "buckling"
 // between the first two buckling loads (both indefinite: the LDL^T fallback), found from the
-// results nearest 0 (natural frequencies) or -1 (buckling loads; -1 N is far below the first,
-// and buckling form needs sigma != 0) of the same model at the first thread count.
+// results nearest 0 (natural frequencies) or half Euler's load of the cantilever (buckling
+// loads: buckling form needs a sigma of the loads' size) of the same model at the first
+// thread count.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -99,6 +102,14 @@ std::vector<Case> all_cases() {
             {"280k-50", kModels[1], Kind::kNatural, 50}};
 }
 
+// Euler's buckling load of the clamped-free column, pi^2 E I / (4 L^2), about the weaker axis.
+double euler_load(const Model& m) {
+    const auto b = box_of(m);
+    const double I = std::min(b.width * b.height * b.height * b.height,
+                              b.height * b.width * b.width * b.width) / 12.0;
+    return M_PI * M_PI * b.young * I / (4.0 * b.length * b.length);
+}
+
 int ncv_of(int nev, int n) { return std::min(n, std::max(2 * nev + 1, 20)); }
 
 // The pencil of a case: (K, M) for the natural frequencies, (K, G) in buckling form (unit
@@ -127,6 +138,17 @@ double peak_mb() {
     return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
+// The resident memory now (the process's libraries and the host's arrays, before a call).
+double resident_mb() {
+    long pages_total = 0, pages_resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages_total, &pages_resident) != 2) pages_resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(pages_resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
+           1048576.0;
+}
+
 int child_call(const Model& m, Kind kind, int nev, double sigma) {
     const Pencil pen = pencil_of(m, kind);
     const auto& p = pen.p;
@@ -134,6 +156,7 @@ int child_call(const Model& m, Kind kind, int nev, double sigma) {
     std::vector<double> d(static_cast<std::size_t>(nev));
     std::vector<double> z(static_cast<std::size_t>(nev) * static_cast<std::size_t>(p.n));
     int info = 0, error = 0;
+    const double before = resident_mb();
     const double t0 = bench::now();
     if (kind == Kind::kBuckling)
         SolveARPACKRealBuckling(&nev, &p.n, pen.S.data(), p.ia.data(), p.ja.data(), p.K.data(),
@@ -144,8 +167,9 @@ int child_call(const Model& m, Kind kind, int nev, double sigma) {
                         p.ia.data(), p.ja.data(), &info, &error, &ncv, &sigma, d.data(),
                         z.data());
     const double seconds = bench::now() - t0;
-    std::printf("n %d\nnnz %d\nseconds %.6f\ninfo %d\nerror %d\npeak_mb %.1f\nd", p.n,
-                p.stored_entries(), seconds, info, error, peak_mb());
+    std::printf("n %d\nnnz %d\nseconds %.6f\ninfo %d\nerror %d\npeak_mb %.1f\n"
+                "resident_before_mb %.1f\nd",
+                p.n, p.stored_entries(), seconds, info, error, peak_mb(), before);
     for (double v : d) std::printf(" %.17g", v);
     std::printf("\n");
     return 0;
@@ -280,7 +304,8 @@ ChildResult run_child(const std::vector<std::string>& args, int threads) {
     }
     std::string text;
     char buf[4096];
-    for (ssize_t got; (got = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, std::size_t(got));
+    for (ssize_t got; (got = read(out[0], buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<std::size_t>(got));
     close(out[0]);
     int status = 0;
     rusage u{};
@@ -325,15 +350,21 @@ struct SciPyRun {
     std::vector<double> d;
 };
 
+std::string arg(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
 template <class T>
 void write_raw(const std::filesystem::path& file, const T* data, std::size_t count) {
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(count * sizeof(T)));
 }
 
-SciPyRun scipy(const Model& m, int nev, int memory_gb) {
+SciPyRun scipy(const Model& m, Kind kind, int nev, double sigma, int memory_gb) {
     SciPyRun r;
-    const Pencil pen = pencil_of(m, Kind::kNatural);
+    const Pencil pen = pencil_of(m, kind);
     const auto& p = pen.p;
     std::string templ = (std::filesystem::temp_directory_path() / "nsolverb-eigsh-XXXXXX").string();
     if (mkdtemp(templ.data()) == nullptr) return r;
@@ -348,7 +379,9 @@ SciPyRun scipy(const Model& m, int nev, int memory_gb) {
     cmd << "ulimit -v " << std::int64_t{memory_gb} * 1024 * 1024
         << " && OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 /usr/bin/time -f 'peak_kb %M' -o "
         << (dir / "rss.txt") << " /usr/bin/python3 " << script << ' ' << dir << ' ' << nev
-        << ' ' << ncv_of(nev, p.n) << " 0 --no-splu > " << (dir / "out.txt") << " 2>/dev/null";
+        << ' ' << ncv_of(nev, p.n) << ' ' << arg(sigma) << " --no-splu"
+        << (kind == Kind::kBuckling ? " --buckling" : "") << " > " << (dir / "out.txt")
+        << " 2>/dev/null";
     if (std::system(cmd.str().c_str()) == 0) {
         std::ifstream in(dir / "out.txt");
         double splu = 0;
@@ -387,12 +420,6 @@ std::vector<std::string> split(const std::string& s) {
     return v;
 }
 
-std::string arg(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -409,15 +436,18 @@ int main(int argc, char** argv) {
     int scipy_gb = 12;
     bool with_scipy = true;
     std::vector<std::string> names;
+    std::FILE* eigenvalues = nullptr;
     for (int k = 1; k < argc; ++k) {
         const std::string a = argv[k];
         if (a == "--threads" && k + 1 < argc) threads = parse_list(argv[++k]);
         else if (a == "--scipy-memory-gb" && k + 1 < argc) scipy_gb = std::atoi(argv[++k]);
         else if (a == "--no-scipy") with_scipy = false;
         else if (a == "--cases" && k + 1 < argc) names = split(argv[++k]);
+        else if (a == "--eigenvalues" && k + 1 < argc) eigenvalues = std::fopen(argv[++k], "a");
         else {
             std::fprintf(stderr, "usage: %s [--threads 1,4,15] [--scipy-memory-gb G] "
-                                 "[--no-scipy] [--cases 35k-10,...]\n", argv[0]);
+                                 "[--no-scipy] [--cases 35k-10,...] [--eigenvalues FILE]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -439,12 +469,12 @@ int main(int argc, char** argv) {
                     number(machine[t], "triad_gbs"));
         std::fflush(stdout);
     }
-    std::printf("\n| case | n | nev | sigma | threads | call s | peak MB | bound MB | error "
-                "| analysis s | factor s | factor GF/s | %% dgemm | solve s | steps | GB/s "
+    std::printf("\n| case | n | nev | sigma | threads | call s | peak MB | before MB | bound MB "
+                "| error | analysis s | factor s | factor GF/s | %% dgemm | solve s | steps | GB/s "
                 "| %% triad | Cholesky | vs 1 thread | SciPy s | SciPy MB | speed-up "
                 "| vs SciPy |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-                "---:|---:|---:|---:|---:|---:|---:|---:|\n");
+                "---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
 
     for (const auto& c : cases) {
         const Model& m = c.model;
@@ -455,7 +485,8 @@ int main(int argc, char** argv) {
                                       std::to_string(m.nz), kind_name(c.kind == Kind::kInside
                                                                           ? Kind::kNatural
                                                                           : Kind::kBuckling),
-                                      "6", c.kind == Kind::kInside ? "0" : "-1"},
+                                      "6", arg(c.kind == Kind::kInside ? 0.0
+                                                                       : 0.5 * euler_load(m))},
                                      threads.front());
             const auto d = values(r.fields, "d");
             if (d.size() < 6) {
@@ -465,7 +496,7 @@ int main(int argc, char** argv) {
             sigma = c.kind == Kind::kInside ? 0.5 * (d[4] + d[5]) : 0.5 * (d[0] + d[1]);
         }
         SciPyRun sp;
-        if (with_scipy && c.kind == Kind::kNatural) sp = scipy(m, c.nev, scipy_gb);
+        if (with_scipy) sp = scipy(m, c.kind, c.nev, sigma, scipy_gb);
         std::vector<double> first;
         for (int t : threads) {
             const std::vector<std::string> model_args{std::to_string(m.nx), std::to_string(m.ny),
@@ -480,6 +511,12 @@ int main(int argc, char** argv) {
             const Fields& g = ph.fields;
             const auto d = values(f, "d");
             if (first.empty()) first = d;
+            if (eigenvalues != nullptr) {
+                std::fprintf(eigenvalues, "%s %d", c.name.c_str(), t);
+                for (double v : d) std::fprintf(eigenvalues, " %.17g", v);
+                std::fprintf(eigenvalues, "\n");
+                std::fflush(eigenvalues);
+            }
             const double n = number(f, "n"), nnz = number(f, "nnz");
             const int ncv = ncv_of(c.nev, static_cast<int>(n));
             const double factor_mb = 8.0 * number(g, "factor_entries") / 1048576.0;
@@ -489,10 +526,10 @@ int main(int argc, char** argv) {
             const double bound_mb = 1.2 * (factor_mb + 8.0 * n * ncv / 1048576.0 + host_mb);
             const double fgfs = number(g, "flops") / number(g, "factorization") / 1e9;
             const double sgbs = 2.0 * 8.0 * number(g, "factor_entries") / number(g, "solve") / 1e9;
-            std::printf("| %s | %.0f | %d | %.4g | %d | %.2f | %.0f | %.0f | %s | %.2f | %.2f "
-                        "| %.1f | %.0f%% | %.3f | %s | %.1f | %.0f%% | %s | %.1e ",
+            std::printf("| %s | %.0f | %d | %.4g | %d | %.2f | %.0f | %.0f | %.0f | %s | %.2f "
+                        "| %.2f | %.1f | %.0f%% | %.3f | %s | %.1f | %.0f%% | %s | %.1e ",
                         c.name.c_str(), n, c.nev, sigma, t, number(f, "seconds"),
-                        call.max_rss_mb, bound_mb,
+                        call.max_rss_mb, number(f, "resident_before_mb"), bound_mb,
                         (f.count("info") ? f.at("info") + "/" + f.at("error") : "-").c_str(),
                         number(g, "analysis"), number(g, "factorization"), fgfs,
                         100.0 * fgfs / number(machine[t], "dgemm_gflops"), number(g, "solve"),
@@ -510,6 +547,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
+    if (eigenvalues != nullptr) std::fclose(eigenvalues);
     if (getloadavg(load, 3) < 0) load[0] = NAN;
     std::printf("\nload average at end %.2f %.2f %.2f\n", load[0], load[1], load[2]);
 }

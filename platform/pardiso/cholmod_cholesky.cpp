@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+extern "C" int openblas_get_num_threads(void);
+
 namespace nsolverb::platform {
 namespace {
 
@@ -88,7 +90,8 @@ std::int64_t CholmodCholesky::factorization_bytes() const {
     const auto matrix = static_cast<std::int64_t>(rowind_.size());
     // the factor, its row indices, the permuted copy of the matrix CHOLMOD makes, and the
     // largest update matrix
-    return 8 * entries + 4 * indices + 12 * matrix + 8 * static_cast<std::int64_t>(factor_->maxcsize);
+    const auto update = static_cast<std::int64_t>(factor_->maxcsize);
+    return 8 * entries + 4 * indices + 12 * matrix + 8 * update;
 }
 
 std::int64_t CholmodCholesky::factor_entries() const {
@@ -99,6 +102,7 @@ double CholmodCholesky::factorization_flops() const { return common_.fl; }
 
 CholmodCholesky::Outcome CholmodCholesky::factorize(const double* a, double null_pivot_ratio) {
     factorized_ = false;
+    parallel_.reset();
     if (factor_ == nullptr) return Outcome::kFailed;
     cholmod_sparse A = view(a);
     cholmod_factorize(&A, factor_, &common_);
@@ -113,6 +117,11 @@ CholmodCholesky::Outcome CholmodCholesky::factorize(const double* a, double null
         return outcome;
     }
     factorized_ = true;
+    parallel_.reset();
+    if (const int threads = openblas_get_num_threads(); threads > 1) {
+        parallel_.emplace(*factor_, threads);
+        if (!parallel_->usable()) parallel_.reset();
+    }
     return outcome;
 }
 
@@ -138,6 +147,15 @@ bool CholmodCholesky::pivots_trusted(const double* a, double null_pivot_ratio) c
 
 bool CholmodCholesky::solve(int k, double* v) {
     if (!factorized_) return false;
+    if (k == 1 && parallel_) {
+        const auto* perm = static_cast<const int*>(factor_->Perm);
+        const auto n = static_cast<std::size_t>(n_);
+        permuted_.resize(n);
+        for (std::size_t j = 0; j < n; ++j) permuted_[j] = v[perm[j]];
+        parallel_->solve(*factor_, permuted_.data());
+        for (std::size_t j = 0; j < n; ++j) v[perm[j]] = permuted_[j];
+        return true;
+    }
     cholmod_dense B{};
     B.nrow = static_cast<std::size_t>(n_);
     B.ncol = static_cast<std::size_t>(k);

@@ -9,7 +9,10 @@
 #include <cholmod.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "supernodal_solve.hpp"
 
 namespace nsolverb::platform {
 
@@ -48,7 +51,8 @@ public:
     bool factorized() const { return factorized_; }
 
     // Overwrites the k columns of v (n values each) with inv(A) v. false when CHOLMOD fails
-    // (out of memory).
+    // (out of memory). One column is solved across the elimination tree on as many threads as
+    // the BLAS has (supernodal_solve.hpp), several by CHOLMOD.
     bool solve(int k, double* v);
 
 private:
@@ -61,6 +65,8 @@ private:
     cholmod_dense* x_ = nullptr;  // the solve's reusable workspace
     cholmod_dense* y_ = nullptr;
     cholmod_dense* e_ = nullptr;
+    std::optional<SupernodalSolve> parallel_;  // one right-hand side on the BLAS's threads
+    std::vector<double> permuted_;
     std::vector<int> colptr_, rowind_;  // the lower triangle in zero-based CSC (= upper CSR)
     std::vector<std::int64_t> diagonal_at_;  // the entry of A(j,j) in a, -1 when not stored
     int n_ = 0;
