@@ -1,13 +1,15 @@
 """SciPy's shift-invert Lanczos on a pencil written by arpack_real_bench.
 
-    /usr/bin/python3 scipy_eigsh.py FOLDER NEV NCV SIGMA [--no-splu]
+    /usr/bin/python3 scipy_eigsh.py FOLDER NEV NCV SIGMA [--no-splu] [--buckling]
 
 FOLDER holds the pencil as raw little-endian files: n.i32 (the order), ia.i32 (n + 1 row
 starts), ja.i32 (column indices), K.f64 and M.f64 (values), the upper triangles in one-based
 CSR with M on K's pattern. Prints three lines: the seconds of eigsh alone, the seconds of
 one SuperLU factorization of K - sigma M as eigsh makes it (a separate run, for the split),
 and the eigenvalues, ascending. With --no-splu the second line is -1 (the separate
-factorization is skipped; on large pencils it takes as long as eigsh itself).
+factorization is skipped; on large pencils it takes as long as eigsh itself). With
+--buckling, M.f64 holds G and eigsh runs in buckling mode (K x = lambda G x, K positive
+definite).
 """
 import sys
 import time
@@ -31,7 +33,8 @@ def main():
     M = full_symmetric(n, ia, ja, read("M.f64", "<f8"))
 
     t0 = time.perf_counter()
-    w = eigsh(K, k=nev, M=M, sigma=sigma, ncv=ncv, return_eigenvectors=True)[0]
+    mode = "buckling" if "--buckling" in sys.argv[5:] else "normal"
+    w = eigsh(K, k=nev, M=M, sigma=sigma, ncv=ncv, mode=mode, return_eigenvectors=True)[0]
     t_eigsh = time.perf_counter() - t0
 
     t_splu = -1.0

@@ -10,6 +10,7 @@ packages=(
   libmumps-seq-dev       # sequential MUMPS, behind the PARDISO-shaped solver layer
   libmetis-dev           # nested-dissection ordering handed to MUMPS
   libscotch-dev
+  libsuitesparse-dev     # CHOLMOD, the supernodal Cholesky of positive definite matrices
   libarpack2-dev         # ARPACK (arpack-ng), called through its Fortran routines
   liblapack3 libblas3    # reference LAPACK and BLAS, run time only: a test host linked to them
   python3-scipy          # side-by-side runs of the benchmarks, with /usr/bin/python3

@@ -22,6 +22,11 @@ void dgemm_(const char* transa, const char* transb, const int* m, const int* n, 
             const double* alpha, const double* a, const int* lda, const double* b,
             const int* ldb, const double* beta, double* c, const int* ldc, fchar_len,
             fchar_len);
+void dgemv_(const char* trans, const int* m, const int* n, const double* alpha, const double* a,
+            const int* lda, const double* x, const int* incx, const double* beta, double* y,
+            const int* incy, fchar_len);
+void dtrsv_(const char* uplo, const char* trans, const char* diag, const int* n, const double* a,
+            const int* lda, double* x, const int* incx, fchar_len, fchar_len, fchar_len);
 void dspmv_(const char* uplo, const int* n, const double* alpha, const double* ap,
             const double* x, const int* incx, const double* beta, double* y, const int* incy,
             fchar_len);

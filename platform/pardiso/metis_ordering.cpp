@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <mutex>
 #include <numeric>
 
 #include "error_table.hpp"
@@ -73,6 +74,11 @@ int metis_nested_dissection(int n, const int* ia, const int* ja, std::vector<int
     options[METIS_OPTION_NUMBERING] = 0;
     idx_t nvtxs = n;
     std::vector<idx_t> perm(N), iperm(N);
+    // METIS draws from GKlib's random generator, whose state is process-wide: orderings
+    // computed at the same time on different threads draw from one sequence (a data race),
+    // and each depends on the others. One at a time, each is the one it is alone.
+    static std::mutex metis_lock;
+    const std::lock_guard lock(metis_lock);
     const int status = METIS_NodeND(&nvtxs, g.xadj.data(), g.adjncy.data(), nullptr, options,
                                     perm.data(), iperm.data());
     if (status == METIS_ERROR_MEMORY) return pardiso_error::kNotEnoughMemory;

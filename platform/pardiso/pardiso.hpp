@@ -1,5 +1,6 @@
 // A sparse direct solver with the interface and behaviour of PARDISO, backed by MUMPS
-// (Debian's sequential build). The entry points call it as they would call PARDISO.
+// (Debian's sequential build) and, for positive definite real symmetric matrices, CHOLMOD's
+// supernodal Cholesky (solver_handle.hpp). The entry points call it as they would call PARDISO.
 //
 //   pt       64 pointer-sized entries; all zero means "holds nothing". After the first phase
 //            only the solver writes it; pass the same block to every later phase.

@@ -1,7 +1,9 @@
 // The iparm entries and the message level that the solver reads, as the settings they name.
 //
 // Read: iparm(1) (0: PARDISO's defaults are written in first), (2) ordering, (6) solution
-// into b as well, (8) most refinement steps per right-hand side, (10) tiny-pivot threshold,
+// into b as well, (8) most refinement steps per right-hand side (each taken only while the
+// solution's backward error is above kRefinementTolerance, refinement.hpp), (10) tiny-pivot
+// threshold,
 // (11) scaling, (13) weighted matching, (60) out-of-core switch. Written: iparm(7), the
 // refinement steps of the last solve (the most that any right-hand side took).
 // Not read: iparm(3), processors (MUMPS works in parallel only through the BLAS, whose
@@ -30,7 +32,7 @@ inline constexpr int kIparmOrderingScotch = 103;
 
 struct Settings {
     Ordering ordering = Ordering::kMetis;
-    int max_refinement_steps = 0;    // iparm(8); 0 leaves it to MUMPS, which then does none
+    int max_refinement_steps = 0;    // iparm(8); 0: none
     int pivot_exponent = 0;          // iparm(10): pivots below 10^-k ||A|| count as zero
     bool scaling = false;            // iparm(11)
     bool matching = false;           // iparm(13)

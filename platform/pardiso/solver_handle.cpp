@@ -1,18 +1,23 @@
 #include "solver_handle.hpp"
 
-#include <algorithm>
-#include <cfloat>
 #include <cmath>
+#include <complex>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
+#include "cholesky_first_solver.hpp"
 #include "error_table.hpp"
 #include "factor_memory.hpp"
 #include "matrix_check.hpp"
 #include "memory/headroom.hpp"
 #include "metis_ordering.hpp"
 #include "mumps_instance.hpp"
+#include "node_compression.hpp"
+#include "refinement.hpp"
+#include "sparse_blas/csrsymv.hpp"
 
 namespace nsolverb::platform {
 namespace {
@@ -29,21 +34,29 @@ constexpr int kMumpsOrderingAmd = 0, kMumpsOrderingGiven = 1, kMumpsOrderingScot
 constexpr int kWorkspaceRetries = 6;
 constexpr int kWorkspaceGrowth = 2;
 
+// The host's values as the refinement sees them (MUMPS's complex type has the same layout).
+template <class Value>
+using HostValue = std::conditional_t<std::is_same_v<Value, double>, double, std::complex<double>>;
+
 template <class Arithmetic>
 class MumpsSolver final : public SolverHandle {
 public:
     using Value = typename Arithmetic::Value;
+    using Host = HostValue<Value>;
+    static_assert(sizeof(Host) == sizeof(Value));
 
     explicit MumpsSolver(int mtype) : SolverHandle(mtype) {}
     ~MumpsSolver() override { drop(); }  // the instance first, then the folder of its files
     MumpsSolver(const MumpsSolver&) = delete;
     MumpsSolver& operator=(const MumpsSolver&) = delete;
 
-    int analyse(const Settings& s, int n, const int* ia, const int* ja, const void* a) override {
+    int analyse_in_order(const Settings& s, int n, const int* ia, const int* ja, const void* a,
+                         std::vector<int> perm_in) override {
         drop();
         n_ = n;
         nnz_ = ia[n] - 1;
         const auto nnz = static_cast<std::size_t>(nnz_);
+        row_starts_.assign(ia, ia + n + 1);
         rows_.resize(nnz);
         cols_.assign(ja, ja + nnz);
         diagonal_only_ = true;
@@ -52,10 +65,6 @@ public:
                 rows_[static_cast<std::size_t>(k)] = i + 1;
                 diagonal_only_ = diagonal_only_ && ja[k] == i + 1;
             }
-        std::vector<int> perm_in;
-        if (s.ordering == Ordering::kMetis) {
-            if (const int err = metis_nested_dissection(n, ia, ja, perm_in)) return err;
-        }
 
         instance_.emplace(is_symmetric_type(mtype_) ? 2 : 0);
         if (instance_->init_status() < 0)
@@ -74,6 +83,7 @@ public:
         }
         switch (s.ordering) {
             case Ordering::kMetis:
+                if (perm_in.size() != static_cast<std::size_t>(n)) return fail(kInternalError);
                 icntl(id, 7) = kMumpsOrderingGiven;
                 id.perm_in = perm_in.data();
                 break;
@@ -120,6 +130,8 @@ public:
         if (err == kZeroPivot && diagonal_only_) err = kDiagonalMatrixSingular;
         if (err != kSuccess) return fail(err);
         out_of_core_ = ooc;
+        norm_inf_ = csr_norm_inf(n_, row_starts_.data(), cols_.data(), host_values(),
+                                 is_symmetric_type(mtype_));
         state_ = State::kFactorized;
         return kSuccess;
     }
@@ -128,23 +140,19 @@ public:
         if (!factorized()) return kInputInconsistent;
         configure(s);
         auto& id = instance_->id();
-        const auto n = static_cast<std::size_t>(n_);
-        auto* solution = static_cast<Value*>(x);
-        if (b != x) std::memmove(x, b, n * static_cast<std::size_t>(nrhs) * sizeof(Value));
         id.lrhs = n_;
-        // MUMPS refines only a single right-hand side: with refinement asked for, solve them
-        // one at a time, so that the cap holds for each.
-        const int batch = s.max_refinement_steps > 0 ? 1 : nrhs;
-        int most_steps = 0, info = 0;
-        for (int first = 0; first < nrhs && info >= 0; first += batch) {
-            id.rhs = solution + static_cast<std::size_t>(first) * n;
-            id.nrhs = batch;
-            info = instance_->run(3);
-            if (s.max_refinement_steps > 0) most_steps = std::max(most_steps, infog(id, 15));
-        }
-        id.rhs = nullptr;
-        *steps = most_steps;
-        const int err = pardiso_error_from_mumps(info, out_of_core_);
+        const std::function<int(int, Host*)> solve_in_place = [&](int k, Host* v) {
+            id.rhs = reinterpret_cast<Value*>(v);
+            id.nrhs = k;
+            const int info = instance_->run(3);
+            id.rhs = nullptr;
+            return pardiso_error_from_mumps(info, out_of_core_);
+        };
+        const ResidualMatrix<Host> A{[this](const Host* v, Host* y) { multiply(v, y); },
+                                     norm_inf_};
+        const int err = refined_solve(n_, nrhs, static_cast<const Host*>(b), static_cast<Host*>(x),
+                                      s.max_refinement_steps, A, solve_in_place, steps);
+        const auto n = static_cast<std::size_t>(n_);
         if (err == kSuccess && s.solution_into_b && b != x)
             std::memmove(b, x, n * static_cast<std::size_t>(nrhs) * sizeof(Value));
         return err;
@@ -181,8 +189,7 @@ private:
         icntl(id, 5) = 0;                   // assembled matrix
         icntl(id, 6) = s.matching ? 7 : 0;  // weighted matching: MUMPS's choice of kind
         icntl(id, 8) = s.scaling ? 77 : 0;  // scaling: MUMPS's choice of kind
-        icntl(id, 10) = s.max_refinement_steps;
-        cntl(id, 2) = DBL_EPSILON;  // refine until the backward error is at eps
+        icntl(id, 10) = 0;  // no refinement of MUMPS's own: refined_solve does it on demand
         icntl(id, 11) = 0;          // no error analysis
         icntl(id, 14) = workspace_percent_;
         icntl(id, 18) = 0;  // centralized matrix
@@ -192,6 +199,21 @@ private:
         icntl(id, 24) = 1;
         cntl(id, 3) = s.pivot_exponent > 0 ? std::pow(10.0, -s.pivot_exponent) : 0.0;
         icntl(id, 28) = 1;  // sequential analysis
+    }
+
+    const Host* host_values() const { return reinterpret_cast<const Host*>(values_.data()); }
+
+    // y = A x with the factorized values.
+    void multiply(const Host* v, Host* y) const {
+        const char uplo = 'U';
+        if constexpr (std::is_same_v<Host, double>) {
+            if (is_symmetric_type(mtype_))
+                mkl_dcsrsymv(&uplo, &n_, host_values(), row_starts_.data(), cols_.data(), v, y);
+            else
+                csr_multiply(n_, row_starts_.data(), cols_.data(), host_values(), v, y);
+        } else {
+            mkl_zcsrsymv(&uplo, &n_, host_values(), row_starts_.data(), cols_.data(), v, y);
+        }
     }
 
     void load_values(const void* a) {
@@ -218,20 +240,41 @@ private:
     }
 
     std::optional<MumpsInstance<Arithmetic>> instance_;
+    std::vector<int> row_starts_;   // ia, for the products of the refinement
     std::vector<int> rows_, cols_;  // one-based coordinates of the stored entries
     std::vector<Value> values_;
     PrivateFolder folder_;  // the out-of-core files, when the factor is in files
     int workspace_percent_ = 20;
     int analysis_percent_ = 20;  // ICNTL(14) of the analysis, for which the estimates hold
+    double norm_inf_ = 0.0;  // ||A||_inf of the factorized values
     bool diagonal_only_ = false;
     bool out_of_core_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<SolverHandle> SolverHandle::create(int mtype) {
+int fill_reducing_order(const Settings& s, int n, const int* ia, const int* ja,
+                        std::vector<int>& perm_in) {
+    perm_in.clear();
+    if (s.ordering == Ordering::kMetis)
+        return order_by_nodes(n, ia, ja, metis_nested_dissection, perm_in);
+    return kSuccess;
+}
+
+int SolverHandle::analyse(const Settings& s, int n, const int* ia, const int* ja, const void* a) {
+    std::vector<int> perm_in;
+    if (const int err = fill_reducing_order(s, n, ia, ja, perm_in)) return err;
+    return analyse_in_order(s, n, ia, ja, a, std::move(perm_in));
+}
+
+std::unique_ptr<SolverHandle> make_mumps_solver(int mtype) {
     if (is_complex_type(mtype)) return std::make_unique<MumpsSolver<ComplexArithmetic>>(mtype);
     return std::make_unique<MumpsSolver<RealArithmetic>>(mtype);
+}
+
+std::unique_ptr<SolverHandle> SolverHandle::create(int mtype) {
+    if (mtype == kRealSymmetricIndefinite) return make_cholesky_first_solver();
+    return make_mumps_solver(mtype);
 }
 
 }  // namespace nsolverb::platform

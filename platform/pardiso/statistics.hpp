@@ -1,5 +1,5 @@
-// What a handle holds, for benchmarks and tests: MUMPS's figures of the last analysis and
-// factorization.
+// What a handle holds, for benchmarks and tests: the figures of the last analysis and
+// factorization (MUMPS's, or CHOLMOD's where its Cholesky factored).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@ namespace nsolverb::platform {
 
 struct PardisoStatistics {
     bool factorized = false;
+    bool cholesky = false;                  // factored by CHOLMOD's Cholesky (else MUMPS)
     bool out_of_core = false;               // the factor is in files
     std::string ooc_folder;                 // the handle's private folder ("" when none)
     std::int64_t estimated_in_core_mb = 0;  // INFOG(16), after analysis
