@@ -11,8 +11,8 @@
 #include "factor_memory.hpp"
 #include "matrix_check.hpp"
 #include "memory/headroom.hpp"
-#include "metis_ordering.hpp"
 #include "mumps_instance.hpp"
+#include "scotch_ordering.hpp"
 
 namespace nsolverb::platform {
 namespace {
@@ -23,7 +23,7 @@ using namespace pardiso_error;
 std::int64_t mumps_count(int value) { return value >= 0 ? value : -std::int64_t{value} * 1000000; }
 
 // MUMPS's ICNTL(7) values.
-constexpr int kMumpsOrderingAmd = 0, kMumpsOrderingGiven = 1, kMumpsOrderingScotch = 3;
+constexpr int kMumpsOrderingAmd = 0, kMumpsOrderingGiven = 1;
 
 // How often a factorization is repeated with more workspace, and by what factor.
 constexpr int kWorkspaceRetries = 6;
@@ -39,7 +39,8 @@ public:
     MumpsSolver(const MumpsSolver&) = delete;
     MumpsSolver& operator=(const MumpsSolver&) = delete;
 
-    int analyse(const Settings& s, int n, const int* ia, const int* ja, const void* a) override {
+    int analyse(const Settings& s, int n, const int* ia, const int* ja, const void* a,
+                const int* perm) override {
         drop();
         n_ = n;
         nnz_ = ia[n] - 1;
@@ -53,8 +54,10 @@ public:
                 diagonal_only_ = diagonal_only_ && ja[k] == i + 1;
             }
         std::vector<int> perm_in;
-        if (s.ordering == Ordering::kMetis) {
-            if (const int err = metis_nested_dissection(n, ia, ja, perm_in)) return err;
+        if (s.ordering == Ordering::kNestedDissection) {
+            if (const int err = nested_dissection(n, ia, ja, perm_in)) return err;
+        } else if (s.ordering == Ordering::kGiven) {
+            perm_in.assign(perm, perm + n);
         }
 
         instance_.emplace(is_symmetric_type(mtype_) ? 2 : 0);
@@ -72,13 +75,11 @@ public:
             load_values(a);
             id.a = values_.data();
         }
-        switch (s.ordering) {
-            case Ordering::kMetis:
-                icntl(id, 7) = kMumpsOrderingGiven;
-                id.perm_in = perm_in.data();
-                break;
-            case Ordering::kScotch: icntl(id, 7) = kMumpsOrderingScotch; break;
-            case Ordering::kMinimumDegree: icntl(id, 7) = kMumpsOrderingAmd; break;
+        if (s.ordering == Ordering::kMinimumDegree) {
+            icntl(id, 7) = kMumpsOrderingAmd;
+        } else {
+            icntl(id, 7) = kMumpsOrderingGiven;
+            id.perm_in = perm_in.data();
         }
         const int info = instance_->run(1);
         id.perm_in = nullptr;
@@ -158,6 +159,8 @@ public:
         if (!instance_) return st;
         const auto& id = instance_->id();
         st.estimated_in_core_mb = infog(id, 16);
+        st.estimated_factor_entries = mumps_count(infog(id, 20));
+        st.estimated_flops = rinfog(id, 1);
         st.factor_entries = mumps_count(infog(id, 29));
         st.factorization_flops = rinfog(id, 3);
         st.ordering = infog(id, 7);

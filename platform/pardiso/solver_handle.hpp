@@ -25,8 +25,10 @@ public:
     // Each returns 0 or PARDISO's error code. A failure inside MUMPS drops the instance and
     // its files: the handle then holds nothing but itself, and only a new analysis helps.
     // Analysis: the structure (n, ia, ja) is already checked; `a` is read only when the
-    // ordering needs values (weighted matching) and may then not be null.
-    virtual int analyse(const Settings& s, int n, const int* ia, const int* ja, const void* a) = 0;
+    // ordering needs values (weighted matching) and may then not be null; `perm` (n entries,
+    // a permutation of 1..n, already checked) only for the ordering Ordering::kGiven.
+    virtual int analyse(const Settings& s, int n, const int* ia, const int* ja, const void* a,
+                        const int* perm) = 0;
     // Factorization of the values `a`, nnz() of them, on the analysed structure.
     virtual int factorize(const Settings& s, const void* a) = 0;
     // nrhs right-hand sides of n() values in b; solutions into x. *steps: the refinement
