@@ -9,7 +9,7 @@
 #include <scotch.h>
 
 #include "error_table.hpp"
-#include "no_exit.hpp"
+#include "scotch_runtime.hpp"
 
 namespace nsolverb::platform {
 namespace {
@@ -18,79 +18,63 @@ using namespace pardiso_error;
 
 static_assert(sizeof(SCOTCH_Num) == sizeof(int), "the library's SCOTCH counts in int");
 
-// SCOTCH's first context of the process initialises its global random generator, which
-// every context then copies: both only under this lock. Each context reseeds its copy, so
-// the global generator's state never reaches an ordering.
-std::mutex& scotch_random_lock() {
-    static std::mutex lock;
-    return lock;
-}
-
 constexpr SCOTCH_Num kRandomSeed = 1;
 
-// A SCOTCH context of one thread with a private, fixed-seed random generator.
-class Context {
-public:
-    Context() {
-        const std::lock_guard lock(scotch_random_lock());
-        initialised_ = SCOTCH_contextInit(&ctx_) == 0;
-        if (!initialised_) return;
-        ok_ = SCOTCH_contextOptionSetNum(&ctx_, SCOTCH_OPTIONNUMDETERMINISTIC, 1) == 0 &&
-              SCOTCH_contextOptionSetNum(&ctx_, SCOTCH_OPTIONNUMRANDOMFIXEDSEED, 1) == 0 &&
-              SCOTCH_contextRandomClone(&ctx_) == 0 &&
-              SCOTCH_contextThreadSpawn(&ctx_, 1, nullptr) == 0;
-        if (ok_) SCOTCH_contextRandomSeed(&ctx_, kRandomSeed);
-    }
-    // (a context whose initialisation failed may not be freed: it holds nothing)
-    ~Context() {
-        if (initialised_) SCOTCH_contextExit(&ctx_);
-    }
-    Context(const Context&) = delete;
-    Context& operator=(const Context&) = delete;
-    bool ok() const { return ok_; }
-    SCOTCH_Context* get() { return &ctx_; }
-
-private:
-    SCOTCH_Context ctx_;
-    bool initialised_ = false;
-    bool ok_ = false;
+// One ordering, all of its SCOTCH calls: run through run_scotch, so it holds nothing that
+// would need unwinding (SCOTCH's objects are plain structs; what they hold is SCOTCH's
+// memory, which run_scotch frees when SCOTCH is abandoned).
+struct OrderJob {
+    const OrderingGraph* graph;
+    const char* strategy;  // null: SCOTCH's default
+    SCOTCH_Num* permtab;
+    SCOTCH_Num* peritab;
+    bool ordered = false;
 };
 
-// A SCOTCH object set up by Init and freed by Exit (neither allocates nor fails for these).
-template <class T, int (*Init)(T*), void (*Exit)(T*)>
-class Owned {
-public:
-    Owned() { Init(&object_); }
-    ~Owned() { Exit(&object_); }
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    T* get() { return &object_; }
-
-private:
-    T object_;
-};
-using Graph = Owned<SCOTCH_Graph, SCOTCH_graphInit, SCOTCH_graphExit>;
-using Strategy = Owned<SCOTCH_Strat, SCOTCH_stratInit, SCOTCH_stratExit>;
-
-// SCOTCH_stratGraphOrder, called through call_without_exit: its strategy parser's scanner
-// (flex) ends the process when it finds no memory for its few buffers.
-struct StrategyParse {
-    SCOTCH_Strat* strategy;
-    const char* text;
-    int status;
-};
-
-void parse_strategy(void* job) {
-    auto* p = static_cast<StrategyParse*>(job);
-    p->status = SCOTCH_stratGraphOrder(p->strategy, p->text);
+void order_in_scotch(void* job_ptr) {
+    OrderJob& job = *static_cast<OrderJob*>(job_ptr);
+    const OrderingGraph& g = *job.graph;
+    // a context of one thread (SCOTCH starts no threads and pins none), deterministic, with a
+    // private copy of SCOTCH's random generator reseeded with a fixed value
+    SCOTCH_Context context;
+    if (SCOTCH_contextInit(&context) != 0) return;
+    SCOTCH_Graph graph, bound;
+    SCOTCH_Strat strategy;
+    SCOTCH_graphInit(&graph);
+    SCOTCH_graphInit(&bound);
+    SCOTCH_stratInit(&strategy);
+    bool ok = SCOTCH_contextOptionSetNum(&context, SCOTCH_OPTIONNUMDETERMINISTIC, 1) == 0 &&
+              SCOTCH_contextOptionSetNum(&context, SCOTCH_OPTIONNUMRANDOMFIXEDSEED, 1) == 0 &&
+              SCOTCH_contextRandomClone(&context) == 0 &&
+              SCOTCH_contextThreadSpawn(&context, 1, nullptr) == 0;
+    if (ok) SCOTCH_contextRandomSeed(&context, kRandomSeed);
+    ok = ok && (job.strategy == nullptr || SCOTCH_stratGraphOrder(&strategy, job.strategy) == 0);
+    ok = ok &&
+         SCOTCH_graphBuild(&graph, 0, g.n, g.start.data(), nullptr, nullptr, nullptr,
+                           static_cast<SCOTCH_Num>(g.adjacent.size()), g.adjacent.data(),
+                           nullptr) == 0 &&
+         SCOTCH_contextBindGraph(&context, &graph, &bound) == 0 &&
+         SCOTCH_graphOrder(&bound, &strategy, job.permtab, job.peritab, nullptr, nullptr,
+                           nullptr) == 0;
+    SCOTCH_stratExit(&strategy);
+    SCOTCH_graphExit(&bound);
+    SCOTCH_graphExit(&graph);
+    SCOTCH_contextExit(&context);
+    job.ordered = ok;
 }
 
-}  // namespace
+// The first SCOTCH context of the process initialises SCOTCH's global random generator (which
+// every context then copies): that first one alone, before any ordering, so that no copy is
+// taken while it is being written. It writes the generator before it allocates anything.
+void start_scotch(void*) {
+    SCOTCH_Context context;
+    if (SCOTCH_contextInit(&context) == 0) SCOTCH_contextExit(&context);
+}
 
 // The strategy of iparm(2) = 2, chosen by the fill and flops of MUMPS's factors on 3D
 // hexahedra (bench/pardiso_bench). SCOTCH's own default strategy refines each separator in a
 // band of 3 vertices around the one projected from the coarser graph, with short FM passes;
-// on large 3D meshes that leaves the top separators ragged and costs 10-28 % more flops than
+// on large 3D meshes that leaves the top separators ragged and costs 9-28 % more flops than
 // METIS. Here the band is 10 wide, FM runs until it gains nothing (2000 moves without gain,
 // passes without limit), and the two top levels, whose separators dominate the flops, keep the
 // smallest of six tries.
@@ -120,6 +104,8 @@ constexpr const char* kNestedDissection =
 #undef NSOLVERB_SCOTCH_SEPARATOR
 #undef NSOLVERB_SCOTCH_FM
 
+}  // namespace
+
 const char* nested_dissection_strategy() { return kNestedDissection; }
 
 int scotch_order(const OrderingGraph& g, const char* strategy_text, std::vector<int>& perm_in) {
@@ -130,22 +116,11 @@ int scotch_order(const OrderingGraph& g, const char* strategy_text, std::vector<
         return kSuccess;
     }
     std::vector<SCOTCH_Num> permtab(N), peritab(N);
-    Context context;
-    if (!context.ok()) return kReorderingProblem;
-    Graph graph, bound;
-    Strategy strategy;
-    if (strategy_text != nullptr) {
-        StrategyParse job{strategy.get(), strategy_text, 1};
-        if (!call_without_exit(parse_strategy, &job)) return kNotEnoughMemory;
-        if (job.status != 0) return kReorderingProblem;
-    }
-    if (SCOTCH_graphBuild(graph.get(), 0, g.n, g.start.data(), nullptr, nullptr, nullptr,
-                          static_cast<SCOTCH_Num>(g.adjacent.size()), g.adjacent.data(),
-                          nullptr) != 0 ||
-        SCOTCH_contextBindGraph(context.get(), graph.get(), bound.get()) != 0 ||
-        SCOTCH_graphOrder(bound.get(), strategy.get(), permtab.data(), peritab.data(), nullptr,
-                          nullptr, nullptr) != 0)
-        return kReorderingProblem;
+    static std::once_flag started;
+    std::call_once(started, [] { run_scotch(start_scotch, nullptr); });
+    OrderJob job{&g, strategy_text, permtab.data(), peritab.data()};
+    if (!run_scotch(order_in_scotch, &job)) return kNotEnoughMemory;
+    if (!job.ordered) return kReorderingProblem;
     // SCOTCH's permtab[i] is the new place of vertex i: MUMPS's PERM_IN, counted from 1
     for (std::size_t i = 0; i < N; ++i) perm_in[i] = permtab[i] + 1;
     return kSuccess;

@@ -4,8 +4,10 @@
 // Every ordering runs in a SCOTCH context of its own: one thread (SCOTCH starts no threads
 // and changes no thread's affinity), deterministic, a private random generator seeded with a
 // fixed value. The same graph therefore gives the same permutation on every call, whatever
-// other threads are ordering at the same time. SCOTCH installs no signal handlers, and its
-// messages go to this library's silent SCOTCH_errorPrint (scotch_messages.cpp).
+// other threads are ordering at the same time. SCOTCH installs no signal handlers, its
+// messages go to this library's silent SCOTCH_errorPrint (scotch_messages.cpp), and its
+// memory is the call's own (scotch_runtime.hpp): a failed allocation ends the ordering with a
+// status and nothing left allocated.
 #pragma once
 
 #include <vector>
@@ -24,9 +26,10 @@ int nested_dissection(int n, const int* ia, const int* ja, std::vector<int>& per
 const char* nested_dissection_strategy();
 
 // The permutation (as nested_dissection's) of g under SCOTCH's ordering strategy `strategy`
-// (null: SCOTCH's default strategy). Returns 0, -2 or -3 (-3 also for a strategy that SCOTCH
-// refuses; its parser loses what it had built when an unknown method name stands inside
-// another method's parameters).
+// (null: SCOTCH's default strategy). Returns 0, -2 (an allocation of SCOTCH's failed, or its
+// strategy scanner called exit(); the work arrays here throw std::bad_alloc) or -3 (any other
+// failure of SCOTCH's, a strategy it refuses among them). SCOTCH holds nothing afterwards
+// (scotch_runtime.hpp).
 int scotch_order(const OrderingGraph& g, const char* strategy, std::vector<int>& perm_in);
 
 }  // namespace nsolverb::platform
