@@ -4,15 +4,7 @@
 // 280k unknowns): ordering, analysis, factorization and solve times, factor size and flops,
 // the factorization's GFLOP/s, the residual, and the load average beside each run.
 //
-//   pardiso_bench [--quick] [--analysis-only] [--max-mb MB] [--problems LIST]
-//                 [--orderings LIST] [--threads LIST] [--scotch NAME=STRATEGY]...
-//     --quick          the 100k hexahedra and the 35k elastic problem only
-//     --analysis-only  no factorization: MUMPS's estimates of the factor after the analysis
-//     --max-mb         skip a factorization whose in-core estimate passes MB (default 8000)
-//     --problems       of hex46 hex62 hex79 elastic22 elastic45 (default: all)
-//     --orderings      of the names below (default: SCOTCH,METIS,AMD)
-//     --threads        BLAS thread counts (default: 4)
-//     --scotch         one more ordering NAME: SCOTCH with the strategy string STRATEGY
+//   pardiso_bench --help   the arguments (problems, orderings, thread counts, strategies)
 //
 // Orderings: SCOTCH is the layer's own (iparm(2) = 2, the one every entry point uses); AMD is
 // MUMPS's approximate minimum degree (iparm(2) = 0). The others are computed here and handed
@@ -291,6 +283,18 @@ void header(const Options& opt) {
         "-----------|----------|--------|--------|-------|-----------|------|\n");
 }
 
+constexpr const char* kUsage =
+    "pardiso_bench [--quick] [--analysis-only] [--max-mb MB] [--problems LIST]\n"
+    "              [--orderings LIST] [--threads LIST] [--scotch NAME=STRATEGY]...\n"
+    "  --quick          the 100k hexahedra and the 35k elastic problem only\n"
+    "  --analysis-only  no factorization: MUMPS's estimates of the factor after the analysis\n"
+    "  --max-mb         skip a factorization whose in-core estimate passes MB (default 8000)\n"
+    "  --problems       of hex46 hex62 hex79 elastic22 elastic45 (default: all)\n"
+    "  --orderings      of SCOTCH METIS AMD SCOTCH-default SCOTCH-mumps and the --scotch\n"
+    "                   names (default: SCOTCH,METIS,AMD)\n"
+    "  --threads        BLAS thread counts (default: 4)\n"
+    "  --scotch         one more ordering NAME: SCOTCH with the strategy string STRATEGY\n";
+
 std::vector<std::string> split(const std::string& list) {
     std::vector<std::string> out;
     std::stringstream in(list);
@@ -310,7 +314,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
-        if (arg == "--quick") {
+        if (arg == "--help") {
+            std::printf("%s", kUsage);
+            return 0;
+        } else if (arg == "--quick") {
             problems = {"hex46", "elastic22"};
         } else if (arg == "--analysis-only") {
             opt.analysis_only = true;
@@ -333,8 +340,7 @@ int main(int argc, char** argv) {
             orderings.push_back(scotch_ordering(spec.substr(0, eq), spec.substr(eq + 1)));
             ordering_names.push_back(spec.substr(0, eq));
         } else {
-            std::fprintf(stderr, "pardiso_bench: unknown argument %s (see the source's head)\n",
-                         arg.c_str());
+            std::fprintf(stderr, "pardiso_bench: unknown argument %s\n%s", arg.c_str(), kUsage);
             return 2;
         }
     }
