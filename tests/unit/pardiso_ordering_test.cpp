@@ -214,9 +214,10 @@ TEST(PardisoOrdering, ScotchFailuresAreStatuses) {
     ASSERT_TRUE(platform::ordering_graph(p.n, p.ia.data(), p.ja.data(), g));
     std::vector<int> perm;
     // strategies SCOTCH refuses: the ordering problem, and nothing left allocated (the
-    // sanitizer build checks). SCOTCH's parser itself loses what it had built when an unknown
-    // method name stands inside another method's parameters ("n{sep=q}"): not one of these.
-    for (const char* strategy : {"n{sep=", "q{}", "x", "n{sep=m{vert=100},ole=f{cmin=0}"})
+    // sanitizer build checks), not even what SCOTCH's parser loses when an unknown method name
+    // stands inside another method's parameters ("n{sep=q}")
+    for (const char* strategy :
+         {"n{sep=", "q{}", "x", "n{sep=m{vert=100},ole=f{cmin=0}", "n{sep=q}", "n{ole=f{x=1}}"})
         EXPECT_EQ(platform::scotch_order(g, strategy, perm), -3) << strategy;
     EXPECT_EQ(platform::scotch_order(g, platform::nested_dissection_strategy(), perm), 0);
 
