@@ -8,9 +8,9 @@ packages=(
   libgtest-dev libgmock-dev
   libopenblas-dev        # BLAS and LAPACK (OpenBLAS's xerbla returns to the caller)
   libmumps-seq-dev       # sequential MUMPS, behind the PARDISO-shaped solver layer
-  libmetis-dev           # nested-dissection ordering handed to MUMPS
-  libscotch-dev
+  libscotch-dev          # SCOTCH's static archive: the nested-dissection ordering, linked in
   libsuitesparse-dev     # CHOLMOD, the supernodal Cholesky of positive definite matrices
+  libmetis-dev           # METIS, for the ordering benchmark's comparison only (bench/)
   libarpack2-dev         # ARPACK (arpack-ng), called through its Fortran routines
   liblapack3 libblas3    # reference LAPACK and BLAS, run time only: a test host linked to them
   python3-scipy          # side-by-side runs of the benchmarks, with /usr/bin/python3

@@ -1,6 +1,7 @@
 #include "matrix_check.hpp"
 
 #include <climits>
+#include <vector>
 
 #include "error_table.hpp"
 #include "pardiso.hpp"
@@ -32,6 +33,17 @@ int check_matrix_structure(int mtype, int n, const int* ia, const int* ja) {
             if (ja[k] < lowest || ja[k] > n) return kInputInconsistent;
     }
     return pardiso_error::kSuccess;
+}
+
+bool is_permutation(int n, const int* perm) {
+    if (perm == nullptr) return false;
+    std::vector<bool> taken(static_cast<std::size_t>(n), false);
+    for (int i = 0; i < n; ++i) {
+        const int p = perm[i];
+        if (p < 1 || p > n || taken[static_cast<std::size_t>(p - 1)]) return false;
+        taken[static_cast<std::size_t>(p - 1)] = true;
+    }
+    return true;
 }
 
 void pardiso_chkmatrix(const int* mtype, const int* n, const void* /*a*/, const int* ia,

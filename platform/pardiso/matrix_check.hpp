@@ -14,4 +14,7 @@ bool is_complex_type(int mtype);
 // are known to be sound. The type must be a known one.
 int check_matrix_structure(int mtype, int n, const int* ia, const int* ja);
 
+// Whether perm (n >= 1 entries, read only when not null) holds every one of 1..n once.
+bool is_permutation(int n, const int* perm);
+
 }  // namespace nsolverb::platform

@@ -40,6 +40,7 @@ struct Call {
     const void* a;
     const int* ia;
     const int* ja;
+    const int* perm;
     const int* nrhs;
     int* iparm;
     int msglvl;
@@ -53,6 +54,7 @@ int check_call(const Call& c) {
     if (!is_known_matrix_type(c.mtype) || c.iparm == nullptr) return kInputInconsistent;
     if (first == 1) {
         if (const int err = check_matrix_structure(c.mtype, c.n, c.ia, c.ja)) return err;
+        if (hands_over_ordering(c.iparm) && !is_permutation(c.n, c.perm)) return kInputInconsistent;
     } else {
         // later phases work on the analysed structure: same type, order and entry count
         const SolverHandle* h = held(c.pt);
@@ -70,7 +72,7 @@ int check_call(const Call& c) {
 int run_steps(const Call& c, SolverHandle& h, const Settings& s) {
     const int first = c.phase / 10, last = c.phase % 10;
     if (first == 1) {
-        if (const int err = h.analyse(s, c.n, c.ia, c.ja, c.a)) return err;
+        if (const int err = h.analyse(s, c.n, c.ia, c.ja, c.a, c.perm)) return err;
     }
     if (first <= 2 && last >= 2) {
         if (const int err = h.factorize(s, c.a)) return err;
@@ -105,9 +107,8 @@ int run_phases(const Call& c) {
 }  // namespace
 
 void pardiso(void* pt[kPardisoHandleSize], const int* maxfct, const int* mnum, const int* mtype,
-             const int* phase, const int* n, const void* a, const int* ia, const int* ja,
-             int* /*perm*/, const int* nrhs, int* iparm, const int* msglvl, void* b, void* x,
-             int* error) {
+             const int* phase, const int* n, const void* a, const int* ia, const int* ja, int* perm,
+             const int* nrhs, int* iparm, const int* msglvl, void* b, void* x, int* error) {
     if (error == nullptr) return;
     *error = kSuccess;
     if (pt == nullptr || phase == nullptr) {
@@ -124,7 +125,7 @@ void pardiso(void* pt[kPardisoHandleSize], const int* maxfct, const int* mnum, c
         *error = kInputInconsistent;
         return;
     }
-    const Call call{pt, *mtype, *phase, *n, a, ia, ja, nrhs, iparm, *msglvl, b, x};
+    const Call call{pt, *mtype, *phase, *n, a, ia, ja, perm, nrhs, iparm, *msglvl, b, x};
     try {
         *error = check_call(call);
         if (*error == kSuccess) {

@@ -8,6 +8,8 @@
 //             6 complex symmetric (upper triangle); any other type: error -1
 //   phase    first and last step (1 analysis, 2 factorization, 3 solve): 11, 12, 13, 22, 23,
 //            33; -1 releases everything that pt holds
+//   perm     with iparm(5) = 1, read at the analysis: n entries, perm(i) the place of unknown
+//            i in the elimination order; otherwise never read. Never written.
 //   iparm    64 entries, iparm(k) at element k-1 (settings.hpp: the entries it reads)
 //   error    0 success, -1 input inconsistent, -2 not enough memory, -3 reordering problem,
 //            -4 zero pivot / numerical factorization problem, -5 unclassified internal error,

@@ -11,7 +11,7 @@ int& entry(int* iparm, int k) { return iparm[k - 1]; }
 
 void write_defaults(int* iparm, int mtype) {
     const bool symmetric = is_symmetric_type(mtype);
-    entry(iparm, 2) = 2;  // METIS
+    entry(iparm, 2) = 2;  // nested dissection
     entry(iparm, 5) = 0;
     entry(iparm, 6) = 0;
     entry(iparm, 8) = 2;                    // two refinement steps
@@ -24,14 +24,17 @@ void write_defaults(int* iparm, int mtype) {
 
 }  // namespace
 
+bool hands_over_ordering(const int* iparm) { return iparm[0] != 0 && iparm[4] == 1; }
+
 Settings read_settings(int* iparm, int mtype, int msglvl) {
     if (entry(iparm, 1) == 0) write_defaults(iparm, mtype);
     Settings s;
-    switch (entry(iparm, 2)) {
-        case 0: s.ordering = Ordering::kMinimumDegree; break;
-        case kIparmOrderingScotch: s.ordering = Ordering::kScotch; break;
-        default: s.ordering = Ordering::kMetis; break;
-    }
+    if (entry(iparm, 5) == 1)
+        s.ordering = Ordering::kGiven;
+    else if (entry(iparm, 2) == 0)
+        s.ordering = Ordering::kMinimumDegree;
+    else
+        s.ordering = Ordering::kNestedDissection;
     s.solution_into_b = entry(iparm, 6) == 1;
     // a negative count asks PARDISO for extended-precision residuals; the count is what stays
     const int steps = entry(iparm, 8);

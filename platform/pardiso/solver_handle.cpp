@@ -13,10 +13,10 @@
 #include "factor_memory.hpp"
 #include "matrix_check.hpp"
 #include "memory/headroom.hpp"
-#include "metis_ordering.hpp"
 #include "mumps_instance.hpp"
 #include "node_compression.hpp"
 #include "refinement.hpp"
+#include "scotch_ordering.hpp"
 #include "sparse_blas/csrsymv.hpp"
 
 namespace nsolverb::platform {
@@ -28,7 +28,7 @@ using namespace pardiso_error;
 std::int64_t mumps_count(int value) { return value >= 0 ? value : -std::int64_t{value} * 1000000; }
 
 // MUMPS's ICNTL(7) values.
-constexpr int kMumpsOrderingAmd = 0, kMumpsOrderingGiven = 1, kMumpsOrderingScotch = 3;
+constexpr int kMumpsOrderingAmd = 0, kMumpsOrderingGiven = 1;
 
 // How often a factorization is repeated with more workspace, and by what factor.
 constexpr int kWorkspaceRetries = 6;
@@ -81,14 +81,11 @@ public:
             load_values(a);
             id.a = values_.data();
         }
-        switch (s.ordering) {
-            case Ordering::kMetis:
-                if (perm_in.size() != static_cast<std::size_t>(n)) return fail(kInternalError);
-                icntl(id, 7) = kMumpsOrderingGiven;
-                id.perm_in = perm_in.data();
-                break;
-            case Ordering::kScotch: icntl(id, 7) = kMumpsOrderingScotch; break;
-            case Ordering::kMinimumDegree: icntl(id, 7) = kMumpsOrderingAmd; break;
+        if (perm_in.empty()) {
+            icntl(id, 7) = kMumpsOrderingAmd;
+        } else {
+            icntl(id, 7) = kMumpsOrderingGiven;
+            id.perm_in = perm_in.data();
         }
         const int info = instance_->run(1);
         id.perm_in = nullptr;
@@ -166,6 +163,8 @@ public:
         if (!instance_) return st;
         const auto& id = instance_->id();
         st.estimated_in_core_mb = infog(id, 16);
+        st.estimated_factor_entries = mumps_count(infog(id, 20));
+        st.estimated_flops = rinfog(id, 1);
         st.factor_entries = mumps_count(infog(id, 29));
         st.factorization_flops = rinfog(id, 3);
         st.ordering = infog(id, 7);
@@ -253,17 +252,22 @@ private:
 
 }  // namespace
 
-int fill_reducing_order(const Settings& s, int n, const int* ia, const int* ja,
+int fill_reducing_order(const Settings& s, int n, const int* ia, const int* ja, const int* perm,
                         std::vector<int>& perm_in) {
     perm_in.clear();
-    if (s.ordering == Ordering::kMetis)
-        return order_by_nodes(n, ia, ja, metis_nested_dissection, perm_in);
+    switch (s.ordering) {
+        case Ordering::kNestedDissection:
+            return order_by_nodes(n, ia, ja, nested_dissection, perm_in);
+        case Ordering::kGiven: perm_in.assign(perm, perm + n); return kSuccess;
+        case Ordering::kMinimumDegree: return kSuccess;
+    }
     return kSuccess;
 }
 
-int SolverHandle::analyse(const Settings& s, int n, const int* ia, const int* ja, const void* a) {
+int SolverHandle::analyse(const Settings& s, int n, const int* ia, const int* ja, const void* a,
+                          const int* perm) {
     std::vector<int> perm_in;
-    if (const int err = fill_reducing_order(s, n, ia, ja, perm_in)) return err;
+    if (const int err = fill_reducing_order(s, n, ia, ja, perm, perm_in)) return err;
     return analyse_in_order(s, n, ia, ja, a, std::move(perm_in));
 }
 

@@ -28,10 +28,13 @@ public:
     // Each returns 0 or PARDISO's error code. A failure inside MUMPS drops the instance and
     // its files: the handle then holds nothing but itself, and only a new analysis helps.
     // Analysis: the structure (n, ia, ja) is already checked; `a` is read only when the
-    // ordering needs values (weighted matching) and may then not be null. The fill-reducing
-    // order comes from fill_reducing_order.
-    int analyse(const Settings& s, int n, const int* ia, const int* ja, const void* a);
-    // The same in an order already computed by fill_reducing_order.
+    // ordering needs values (weighted matching) and may then not be null; `perm` (n entries,
+    // a permutation of 1..n, already checked) only for the ordering Ordering::kGiven. The
+    // fill-reducing order comes from fill_reducing_order.
+    int analyse(const Settings& s, int n, const int* ia, const int* ja, const void* a,
+                const int* perm);
+    // The same in an order already computed by fill_reducing_order (empty: MUMPS's own
+    // minimum degree).
     virtual int analyse_in_order(const Settings& s, int n, const int* ia, const int* ja,
                                  const void* a, std::vector<int> perm_in) = 0;
     // Factorization of the values `a`, nnz() of them, on the analysed structure.
@@ -55,9 +58,9 @@ protected:
 
 // The layer's fill-reducing order of the settings, computed once and handed to whichever
 // factorization runs: perm_in[i] is the position (from 1) of unknown i + 1 in the elimination
-// order (MUMPS's PERM_IN); empty when the ordering is MUMPS's own (AMD, SCOTCH inside MUMPS).
-// 0 or PARDISO's error code.
-int fill_reducing_order(const Settings& s, int n, const int* ia, const int* ja,
+// order (MUMPS's PERM_IN); empty when the ordering is MUMPS's own minimum degree. `perm`: the
+// caller's permutation, read for Ordering::kGiven only. 0 or PARDISO's error code.
+int fill_reducing_order(const Settings& s, int n, const int* ia, const int* ja, const int* perm,
                         std::vector<int>& perm_in);
 
 // A handle that factors with MUMPS alone.

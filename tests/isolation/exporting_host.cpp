@@ -25,8 +25,8 @@ namespace {
 }  // namespace
 
 // The host's copies: never to be called. The BLAS and LAPACK routines the library and MUMPS
-// call most, the error handler, ARPACK's drivers and MUMPS's own entries. METIS_NodeND joins
-// them once the library no longer imports METIS (allowed_imports.txt).
+// call most, the error handler, ARPACK's drivers, MUMPS's own entries, the orderings' (SCOTCH's,
+// its message routine included, and METIS's, which the library no longer uses).
 #define NSOLVERB_HOST_COPY(name) \
     extern "C" void name() { host_copy_called(#name); }
 NSOLVERB_HOST_COPY(dgemm_)
@@ -50,6 +50,12 @@ NSOLVERB_HOST_COPY(znaupd_)
 NSOLVERB_HOST_COPY(zneupd_)
 NSOLVERB_HOST_COPY(dmumps_c)
 NSOLVERB_HOST_COPY(zmumps_c)
+NSOLVERB_HOST_COPY(SCOTCH_contextInit)
+NSOLVERB_HOST_COPY(SCOTCH_graphBuild)
+NSOLVERB_HOST_COPY(SCOTCH_stratGraphOrder)
+NSOLVERB_HOST_COPY(SCOTCH_graphOrder)
+NSOLVERB_HOST_COPY(SCOTCH_errorPrint)
+NSOLVERB_HOST_COPY(METIS_NodeND)
 #undef NSOLVERB_HOST_COPY
 
 int main(int argc, char** argv) {

@@ -1,6 +1,6 @@
 // With message level 0 nothing reaches the console: neither MUMPS's own output (Fortran
-// unit 6, buffered until the process ends) nor its error messages. The calls run in a child
-// process whose standard output and error go to a file, read after the child has exited and
+// unit 6, buffered until the process ends) nor its error messages, nor SCOTCH's. The calls run in a
+// child process whose standard output and error go to a file, read after the child has exited and
 // so has flushed everything.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "hex_grid.hpp"
+#include "pardiso/ordering_graph.hpp"
+#include "pardiso/scotch_ordering.hpp"
 #include "pardiso_driver.hpp"
 
 namespace {
@@ -42,6 +44,11 @@ void solver_calls(int msglvl) {
         solver.run(13, n2, singular.data(), ia.data(), ja_bad.data(), 1, b.data(), x.data());
         solver.run(33, n2, singular.data(), ia.data(), ja.data(), 1, b.data(), x.data());
     }
+    // SCOTCH refusing a strategy reports it through its message routine
+    nsolverb::platform::OrderingGraph g;
+    nsolverb::platform::ordering_graph(p.n, p.ia.data(), p.ja.data(), g);
+    std::vector<int> perm;
+    nsolverb::platform::scotch_order(g, "q{}", perm);
 }
 
 // What the calls print, from a child process.
