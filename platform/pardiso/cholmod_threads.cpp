@@ -1,4 +1,4 @@
-// CHOLMOD's OpenMP regions run on the calling thread alone.
+// CHOLMOD's OpenMP regions run on the calling thread alone, without an OpenMP runtime.
 //
 // Debian's CHOLMOD opens OpenMP regions of a fixed four threads (num_threads(4)) inside its
 // supernodal factorization, to copy and assemble update matrices, while the BLAS it calls runs
@@ -6,20 +6,23 @@
 // spin between regions (unless the host's environment says OMP_WAIT_POLICY=PASSIVE, which the
 // library may not set), and at a BLAS thread count near the number of cores the factorization
 // becomes many times slower. The four threads gain little even alone (the assembly is a small
-// part of the work), so every region is opened with one thread: the team is the calling
-// thread, libgomp starts no thread, and the library's threads are OpenBLAS's alone, as many as
-// the host's BLAS thread count.
+// part of the work), so every region is a team of one: the calling thread. The library's
+// threads are then OpenBLAS's alone, as many as the host's BLAS thread count.
 //
-// The library is linked with --wrap=GOMP_parallel (CMakeLists.txt): CHOLMOD's regions, the
-// only OpenMP in the library, come here. The host's OpenMP settings are not read or changed
-// (a region of one thread leaves the calling thread's ICVs as they were).
+// These three are all that CHOLMOD's archive asks of an OpenMP runtime, and the library's
+// copy of CHOLMOD binds to them when the library is linked (they are hidden, like the rest of
+// its symbols): no OpenMP runtime is loaded with the library, so the host's OpenMP settings
+// and threads are not touched, and nothing of libgomp's stays behind when the library is
+// unloaded.
 extern "C" {
 
-void __real_GOMP_parallel(void (*fn)(void*), void* data, unsigned num_threads, unsigned flags);
-
-__attribute__((visibility("hidden"))) void __wrap_GOMP_parallel(void (*fn)(void*), void* data,
-                                                                unsigned /*num_threads*/,
-                                                                unsigned flags) {
-    __real_GOMP_parallel(fn, data, 1, flags);
+// A parallel region: its body once, on the calling thread (thread 0 of a team of one).
+__attribute__((visibility("hidden"))) void GOMP_parallel(void (*fn)(void*), void* data,
+                                                         unsigned /*num_threads*/,
+                                                         unsigned /*flags*/) {
+    fn(data);
 }
+
+__attribute__((visibility("hidden"))) int omp_get_num_threads() { return 1; }
+__attribute__((visibility("hidden"))) int omp_get_thread_num() { return 0; }
 }
