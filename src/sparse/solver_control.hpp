@@ -36,6 +36,12 @@ public:
     // into *error. Does nothing when no phase has run or the release already ran.
     void release(int* error);
 
+    // The handle block, for the tests and benchmarks that drive the solver layer with this
+    // control set (no entry point uses it): what the layer tells of the factor it holds, and
+    // calls of the layer's own interface on it.
+    void** handle() { return pt_.data(); }
+    void* const* handle() const { return pt_.data(); }
+
 private:
     std::array<void*, platform::kPardisoHandleSize> pt_{};
     std::array<int, platform::kPardisoParamCount> iparm_{};

@@ -21,6 +21,7 @@
 namespace {
 
 using nsolverb::test::PardisoDriver;
+using nsolverb::test::PardisoMatrixType;
 using nsolverb::test::random_vector;
 using Vec = std::vector<double>;
 std::size_t at(int k) { return static_cast<std::size_t>(k); }
@@ -83,11 +84,11 @@ TEST(PardisoCholesky, PositiveDefiniteByCholeskyIndefiniteByTheFallbackBothAsLap
         const int nrhs = 2;
         const Vec b = random_vector(at(m.n) * nrhs, 7);
         Vec x(b.size()), bb = b;
-        PardisoDriver solver(-2);
+        PardisoDriver solver(PardisoMatrixType::kRealSymmetricIndefinite);
         ASSERT_EQ(solver.run(13, m.n, m.a.data(), m.ia.data(), m.ja.data(), nrhs, bb.data(),
                              x.data()),
                   0);
-        const auto stats = nsolverb::platform::pardiso_statistics(solver.pt.data());
+        const auto stats = nsolverb::platform::pardiso_statistics(solver.handle());
         ASSERT_TRUE(stats.has_value());
         EXPECT_EQ(stats->cholesky, c.cholesky);
         if (!c.cholesky) {
@@ -145,7 +146,7 @@ TEST(PardisoCholesky, SingularSemiDefiniteMatricesAreStillZeroPivots) {
         SCOPED_TRACE(name);
         for (int phase : {12, 13}) {
             Vec b(at(m.n), 1.0), x(b.size());
-            PardisoDriver solver(-2);
+            PardisoDriver solver(PardisoMatrixType::kRealSymmetricIndefinite);
             EXPECT_EQ(solver.run(phase, m.n, m.a.data(), m.ia.data(), m.ja.data(), 1, b.data(),
                                  x.data()),
                       -4)
@@ -162,11 +163,11 @@ TEST(PardisoCholesky, RefinementRunsOnlyWhenTheSolutionNeedsIt) {
         const Matrix m = laplace_shifted(8, 7, 6, 0.0);  // well-conditioned, positive definite
         const Vec b = random_vector(at(m.n), 11);
         Vec x(b.size()), bb = b;
-        PardisoDriver solver(-2, 2);
+        PardisoDriver solver(PardisoMatrixType::kRealSymmetricIndefinite, 2);
         ASSERT_EQ(solver.run(13, m.n, m.a.data(), m.ia.data(), m.ja.data(), 1, bb.data(),
                              x.data()),
                   0);
-        EXPECT_EQ(solver.iparm[6], 0);
+        EXPECT_EQ(solver.iparm(7), 0);
         EXPECT_LT(residual(m, x, b), 1e-14);
     }
     // A saddle point [[eps I + L, B^T], [B, 0]] (a graph Laplacian L, B random): strongly
@@ -195,17 +196,17 @@ TEST(PardisoCholesky, RefinementRunsOnlyWhenTheSolutionNeedsIt) {
     double unrefined_residual = 0.0;
     for (int cap : {0, 4}) {
         Vec x(b.size()), bb = b;
-        PardisoDriver solver(-2, cap);
-        solver.iparm[10] = 0;  // no scaling
+        PardisoDriver solver(PardisoMatrixType::kRealSymmetricIndefinite, cap);
+        solver.iparm(11) = 0;  // no scaling
         ASSERT_EQ(solver.run(13, n, m.a.data(), m.ia.data(), m.ja.data(), 1, bb.data(), x.data()),
                   0);
         if (cap == 0) {
-            unrefined_steps = solver.iparm[6];
+            unrefined_steps = solver.iparm(7);
             unrefined_residual = residual(m, x, b);
             continue;
         }
-        EXPECT_GE(solver.iparm[6], 1) << "the unrefined residual was " << unrefined_residual;
-        EXPECT_LE(solver.iparm[6], cap);
+        EXPECT_GE(solver.iparm(7), 1) << "the unrefined residual was " << unrefined_residual;
+        EXPECT_LE(solver.iparm(7), cap);
         EXPECT_LT(residual(m, x, b), 1e-14);
     }
     EXPECT_EQ(unrefined_steps, 0);
@@ -224,12 +225,12 @@ TEST(PardisoCholesky, EightThreadsAtOnceGetTheirSerialResults) {
     }
     auto solve = [&](int t, Vec& x, bool& cholesky) {
         const Matrix& m = matrices[at(t)];
-        PardisoDriver solver(-2, 1);
+        PardisoDriver solver(PardisoMatrixType::kRealSymmetricIndefinite, 1);
         Vec b = rhs[at(t)];
         x.assign(b.size(), 0.0);
         const int error =
             solver.run(13, m.n, m.a.data(), m.ia.data(), m.ja.data(), 1, b.data(), x.data());
-        const auto stats = nsolverb::platform::pardiso_statistics(solver.pt.data());
+        const auto stats = nsolverb::platform::pardiso_statistics(solver.handle());
         cholesky = stats && stats->cholesky;
         return error;
     };

@@ -14,6 +14,7 @@ namespace {
 
 using nsolverb::platform::pardiso_chkmatrix;
 using nsolverb::test::PardisoDriver;
+using nsolverb::test::PardisoMatrixType;
 
 struct Structure {
     std::string name;
@@ -21,7 +22,8 @@ struct Structure {
     std::vector<int> ia, ja;
 };
 
-const std::vector<int> kAllTypes{-2, 11, 6};
+const std::vector<int> kAllTypes{PardisoMatrixType::kRealSymmetricIndefinite, PardisoMatrixType::kRealUnsymmetric,
+     PardisoMatrixType::kComplexSymmetric};
 const std::vector<int> kSymmetricTypes{-2, 6};
 
 // Each is malformed for every type.
@@ -121,12 +123,13 @@ TEST(PardisoInput, CallsThatDoNotFitTheHandleAreRefusedAndKeepTheFactor) {
         EXPECT_EQ(solver.run(phase, n, a.data(), ia.data(), ja.data(), 1, b.data(), x.data()), -1)
             << "phase " << phase;
     }
-    solver.mtype = 11;  // another type than the analysed one
-    EXPECT_EQ(solver.run(33, n, a.data(), ia.data(), ja.data(), 1, b.data(), x.data()), -1);
-    solver.mtype = mtype;
-    solver.mnum = 2;  // one factor only
-    EXPECT_EQ(solver.run(33, n, a.data(), ia.data(), ja.data(), 1, b.data(), x.data()), -1);
-    solver.mnum = 1;
+    // another type than the analysed one; a second factor (the layer keeps one)
+    EXPECT_EQ(solver.call({.phase = 33, .n = n, .mtype = PardisoMatrixType::kRealUnsymmetric},
+                          a.data(), ia.data(), ja.data(), b.data(), x.data()),
+              -1);
+    EXPECT_EQ(solver.call({.phase = 33, .n = n, .mnum = 2}, a.data(), ia.data(), ja.data(),
+                          b.data(), x.data()),
+              -1);
     // the factor survived every refusal: [[4, 1], [1, 3]] x = [1, 2] gives x = [1/11, 7/11]
     ASSERT_EQ(solver.run(33, n, a.data(), ia.data(), ja.data(), 1, b.data(), x.data()), 0);
     EXPECT_NEAR(x[0], 1.0 / 11.0, 1e-15);

@@ -21,6 +21,7 @@
 namespace {
 
 using nsolverb::test::PardisoDriver;
+using nsolverb::test::PardisoMatrixType;
 namespace platform = nsolverb::platform;
 
 // K - 5 M of a 16^3 hexahedra Laplace pencil: the system of the fill comparisons.
@@ -45,20 +46,14 @@ struct Factored {
 Factored factor_with(const GridSystem& s, int iparm2, std::vector<int>* perm = nullptr) {
     const auto& p = s.p;
     std::vector<double> b(static_cast<std::size_t>(p.n), 1.0), x(b.size());
-    PardisoDriver solver(-2);
-    solver.iparm[1] = iparm2;
-    int* perm_arg = &solver.perm;
-    if (perm != nullptr) {
-        solver.iparm[4] = 1;
-        perm_arg = perm->data();
-    }
+    PardisoDriver solver(PardisoMatrixType::kRealSymmetricIndefinite);
+    solver.iparm(2) = iparm2;
+    if (perm != nullptr) solver.iparm(5) = 1;
     Factored f;
-    const int phase = 13, nrhs = 1;
-    platform::pardiso(solver.pt.data(), &solver.maxfct, &solver.mnum, &solver.mtype, &phase, &p.n,
-                      s.a.data(), p.ia.data(), p.ja.data(), perm_arg, &nrhs, solver.iparm.data(),
-                      &solver.msglvl, b.data(), x.data(), &f.error);
+    f.error = solver.call({.phase = 13, .n = p.n, .perm = perm ? perm->data() : nullptr},
+                          s.a.data(), p.ia.data(), p.ja.data(), b.data(), x.data());
     if (f.error != 0) return f;
-    const auto stats = platform::pardiso_statistics(solver.pt.data());
+    const auto stats = platform::pardiso_statistics(solver.handle());
     f.factor_entries = stats->factor_entries;
     f.flops = stats->factorization_flops;
     f.mumps_ordering = stats->ordering;
@@ -120,27 +115,22 @@ TEST(PardisoOrdering, AGivenOrderingIsTheOneApplied) {
 TEST(PardisoOrdering, CallerOrderingNeedsPermAndIsIgnoredWithTheDefaults) {
     const GridSystem s;
     std::vector<double> b(static_cast<std::size_t>(s.p.n), 1.0), x(b.size());
-    const int phase = 13, nrhs = 1;
     {  // iparm(5) = 1 without perm
-        PardisoDriver solver(-2);
-        solver.iparm[4] = 1;
-        int error = 0;
-        platform::pardiso(solver.pt.data(), &solver.maxfct, &solver.mnum, &solver.mtype, &phase,
-                          &s.p.n, s.a.data(), s.p.ia.data(), s.p.ja.data(), nullptr, &nrhs,
-                          solver.iparm.data(), &solver.msglvl, b.data(), x.data(), &error);
+        PardisoDriver solver(PardisoMatrixType::kRealSymmetricIndefinite);
+        solver.iparm(5) = 1;
+        const int error = solver.call({.phase = 13, .n = s.p.n}, s.a.data(), s.p.ia.data(),
+                                      s.p.ja.data(), b.data(), x.data());
         EXPECT_EQ(error, -1);
         EXPECT_TRUE(solver.holds_nothing());
     }
     {  // iparm(1) = 0: PARDISO's defaults (iparm(5) = 0) are written in, perm is not read
-        PardisoDriver solver(-2);
-        solver.iparm.fill(0);
-        solver.iparm[4] = 1;
-        int error = 0;
-        platform::pardiso(solver.pt.data(), &solver.maxfct, &solver.mnum, &solver.mtype, &phase,
-                          &s.p.n, s.a.data(), s.p.ia.data(), s.p.ja.data(), nullptr, &nrhs,
-                          solver.iparm.data(), &solver.msglvl, b.data(), x.data(), &error);
+        PardisoDriver solver(PardisoMatrixType::kRealSymmetricIndefinite);
+        for (int k = 1; k <= platform::kPardisoParamCount; ++k) solver.iparm(k) = 0;
+        solver.iparm(5) = 1;
+        const int error = solver.call({.phase = 13, .n = s.p.n}, s.a.data(), s.p.ia.data(),
+                                      s.p.ja.data(), b.data(), x.data());
         EXPECT_EQ(error, 0);
-        EXPECT_EQ(solver.iparm[4], 0);
+        EXPECT_EQ(solver.iparm(5), 0);
     }
 }
 

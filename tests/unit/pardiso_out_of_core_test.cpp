@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using nsolverb::test::OocFolder;
 using nsolverb::test::PardisoDriver;
+using nsolverb::test::PardisoMatrixType;
 using nsolverb::test::ScopedEnv;
 using Vec = std::vector<double>;
 
@@ -34,20 +35,20 @@ std::size_t files_in(const std::string& folder) {
     return count;
 }
 
-// K - sigma M of a hex grid as the values of one type: real upper triangle (-2), complex
-// upper triangle (6, a damping term in the imaginary part), or the whole matrix (11).
+// K - sigma M of a hex grid as the values of one type: real upper triangle, complex
+// symmetric upper triangle (a damping term in the imaginary part), or the whole matrix.
 struct Problem {
     int mtype, n;
     std::vector<int> ia, ja;
     Vec a;  // complex values as (re, im) pairs
-    int values_per_entry() const { return mtype == 6 ? 2 : 1; }
+    int values_per_entry() const { return mtype == PardisoMatrixType::kComplexSymmetric ? 2 : 1; }
 };
 
 Problem hex_problem(int mtype) {
     const auto p = nsolverb::models::laplace_hex_grid(12, 12, 11);
     const double sigma = 7.3;
     Problem pr{mtype, p.n, p.ia, p.ja, {}};
-    if (mtype == 11) {  // both triangles, the lower one scaled to make it unsymmetric
+    if (mtype == PardisoMatrixType::kRealUnsymmetric) {  // both triangles, the lower one scaled to make it unsymmetric
         Vec upper(p.K.size());
         for (std::size_t k = 0; k < upper.size(); ++k) upper[k] = p.K[k] - sigma * p.M[k];
         auto whole = nsolverb::test::whole_from_upper(p.n, p.ia, p.ja, upper, 0.7);
@@ -55,7 +56,7 @@ Problem hex_problem(int mtype) {
     }
     for (std::size_t k = 0; k < p.K.size(); ++k) {
         pr.a.push_back(p.K[k] - sigma * p.M[k]);
-        if (mtype == 6) pr.a.push_back(0.2 * p.M[k]);
+        if (mtype == PardisoMatrixType::kComplexSymmetric) pr.a.push_back(0.2 * p.M[k]);
     }
     return pr;
 }
@@ -78,7 +79,8 @@ double relative_difference(const Vec& x, const Vec& ref) {
 }
 
 TEST(PardisoOutOfCore, TinyLimitGivesTheInCoreSolutionAndLeavesNoFiles) {
-    for (int mtype : {-2, 11, 6}) {
+    for (int mtype : {PardisoMatrixType::kRealSymmetricIndefinite, PardisoMatrixType::kRealUnsymmetric,
+     PardisoMatrixType::kComplexSymmetric}) {
         SCOPED_TRACE("mtype " + std::to_string(mtype));
         const Problem p = hex_problem(mtype);
         const Vec b1 = rhs(p, 1), b2 = rhs(p, 2);
@@ -88,7 +90,7 @@ TEST(PardisoOutOfCore, TinyLimitGivesTheInCoreSolutionAndLeavesNoFiles) {
             const ScopedEnv limit(nsolverb::platform::kOocMaxCoreSizeVariable, "100000");
             PardisoDriver in_core(mtype);
             ASSERT_EQ(in_core.run(12, p.n, p.a.data(), p.ia.data(), p.ja.data()), 0);
-            EXPECT_FALSE(nsolverb::platform::pardiso_statistics(in_core.pt.data())->out_of_core);
+            EXPECT_FALSE(nsolverb::platform::pardiso_statistics(in_core.handle())->out_of_core);
             Vec b = b1;
             ASSERT_EQ(
                 in_core.run(33, p.n, nullptr, p.ia.data(), p.ja.data(), 1, b.data(), ref1.data()),
@@ -103,7 +105,7 @@ TEST(PardisoOutOfCore, TinyLimitGivesTheInCoreSolutionAndLeavesNoFiles) {
         const ScopedEnv limit(nsolverb::platform::kOocMaxCoreSizeVariable, "1");
         PardisoDriver ooc(mtype);
         ASSERT_EQ(ooc.run(12, p.n, p.a.data(), p.ia.data(), p.ja.data()), 0);
-        const auto stats = nsolverb::platform::pardiso_statistics(ooc.pt.data());
+        const auto stats = nsolverb::platform::pardiso_statistics(ooc.handle());
         ASSERT_TRUE(stats.has_value());
         EXPECT_TRUE(stats->out_of_core);
         EXPECT_GT(stats->estimated_in_core_mb, 1);
@@ -129,7 +131,7 @@ TEST(PardisoOutOfCore, FailuresLeaveNoFiles) {
     OocFolder folder;
     const ScopedEnv limit(nsolverb::platform::kOocMaxCoreSizeVariable, "1");
     // exactly singular: every entry of one row (and so of its column) is zero
-    Problem p = hex_problem(-2);
+    Problem p = hex_problem(PardisoMatrixType::kRealSymmetricIndefinite);
     const int zero_row = p.n / 2;
     for (int i = 0; i < p.n; ++i)
         for (int k = p.ia[static_cast<std::size_t>(i)] - 1;
@@ -138,7 +140,7 @@ TEST(PardisoOutOfCore, FailuresLeaveNoFiles) {
                 p.a[static_cast<std::size_t>(k)] = 0.0;
     Vec b = rhs(p, 3), x(b.size());
     for (int phase : {12, 13}) {
-        PardisoDriver solver(-2);
+        PardisoDriver solver(PardisoMatrixType::kRealSymmetricIndefinite);
         EXPECT_EQ(
             solver.run(phase, p.n, p.a.data(), p.ia.data(), p.ja.data(), 1, b.data(), x.data()),
             -4);
@@ -146,9 +148,9 @@ TEST(PardisoOutOfCore, FailuresLeaveNoFiles) {
         EXPECT_TRUE(folder.empty());
     }
     // a folder that cannot be made: the out-of-core files cannot be opened
-    const Problem good = hex_problem(-2);
+    const Problem good = hex_problem(PardisoMatrixType::kRealSymmetricIndefinite);
     const ScopedEnv missing(nsolverb::platform::kOocPathVariable, folder.path() + "/no/such");
-    PardisoDriver solver(-2);
+    PardisoDriver solver(PardisoMatrixType::kRealSymmetricIndefinite);
     EXPECT_EQ(solver.run(12, good.n, good.a.data(), good.ia.data(), good.ja.data()), -10);
     EXPECT_TRUE(solver.holds_nothing());
     EXPECT_TRUE(folder.empty());
@@ -156,20 +158,20 @@ TEST(PardisoOutOfCore, FailuresLeaveNoFiles) {
 
 TEST(PardisoOutOfCore, SwitchValuesZeroAndTwoOverrideTheLimit) {
     OocFolder folder;
-    const Problem p = hex_problem(-2);
+    const Problem p = hex_problem(PardisoMatrixType::kRealSymmetricIndefinite);
     {
         const ScopedEnv limit(nsolverb::platform::kOocMaxCoreSizeVariable, "1");
-        PardisoDriver solver(-2);
-        solver.iparm[59] = 0;  // in core, whatever the limit
+        PardisoDriver solver(PardisoMatrixType::kRealSymmetricIndefinite);
+        solver.iparm(60) = 0;  // in core, whatever the limit
         ASSERT_EQ(solver.run(12, p.n, p.a.data(), p.ia.data(), p.ja.data()), 0);
-        EXPECT_FALSE(nsolverb::platform::pardiso_statistics(solver.pt.data())->out_of_core);
+        EXPECT_FALSE(nsolverb::platform::pardiso_statistics(solver.handle())->out_of_core);
         EXPECT_TRUE(folder.empty());
     }
     const ScopedEnv limit(nsolverb::platform::kOocMaxCoreSizeVariable, "100000");
-    PardisoDriver solver(-2);
-    solver.iparm[59] = 2;  // out of core, whatever the limit
+    PardisoDriver solver(PardisoMatrixType::kRealSymmetricIndefinite);
+    solver.iparm(60) = 2;  // out of core, whatever the limit
     ASSERT_EQ(solver.run(12, p.n, p.a.data(), p.ia.data(), p.ja.data()), 0);
-    EXPECT_TRUE(nsolverb::platform::pardiso_statistics(solver.pt.data())->out_of_core);
+    EXPECT_TRUE(nsolverb::platform::pardiso_statistics(solver.handle())->out_of_core);
     EXPECT_FALSE(folder.empty());
     EXPECT_EQ(solver.release(), 0);
     EXPECT_TRUE(folder.empty());

@@ -21,6 +21,7 @@
 namespace {
 
 using nsolverb::test::PardisoDriver;
+using nsolverb::test::PardisoMatrixType;
 
 // Good, singular and malformed calls of every type at message level `msglvl`.
 void solver_calls(int msglvl) {
@@ -34,15 +35,20 @@ void solver_calls(int msglvl) {
     const int n2 = 2;
     const std::vector<int> ia{1, 3, 4}, ja{1, 2, 2}, ja_bad{1, 3, 2};
     const std::vector<double> singular{1, 1, 1, 0, 0, 0};
-    for (int mtype : {-2, 11, 6}) {
-        const double* good = mtype == 6 ? complex_k.data() : p.K.data();
+    for (int mtype : {PardisoMatrixType::kRealSymmetricIndefinite,
+                      PardisoMatrixType::kRealUnsymmetric, PardisoMatrixType::kComplexSymmetric}) {
+        const double* good = mtype == PardisoMatrixType::kComplexSymmetric ? complex_k.data()
+                                                                          : p.K.data();
         PardisoDriver solver(mtype);
-        solver.msglvl = msglvl;
-        solver.run(13, p.n, good, p.ia.data(), p.ja.data(), 1, b.data(), x.data());
+        const auto run = [&](int phase, int n, const double* a, const int* ia_, const int* ja_) {
+            solver.call({.phase = phase, .n = n, .msglvl = msglvl}, a, ia_, ja_, b.data(),
+                        x.data());
+        };
+        run(13, p.n, good, p.ia.data(), p.ja.data());
         solver.release();
-        solver.run(13, n2, singular.data(), ia.data(), ja.data(), 1, b.data(), x.data());
-        solver.run(13, n2, singular.data(), ia.data(), ja_bad.data(), 1, b.data(), x.data());
-        solver.run(33, n2, singular.data(), ia.data(), ja.data(), 1, b.data(), x.data());
+        run(13, n2, singular.data(), ia.data(), ja.data());
+        run(13, n2, singular.data(), ia.data(), ja_bad.data());
+        run(33, n2, singular.data(), ia.data(), ja.data());
     }
     // SCOTCH refusing a strategy reports it through its message routine
     nsolverb::platform::OrderingGraph g;

@@ -21,6 +21,7 @@
 namespace {
 
 using nsolverb::test::PardisoDriver;
+using nsolverb::test::PardisoMatrixType;
 using C = std::complex<double>;
 using Vec = std::vector<double>;
 using CVec = std::vector<C>;
@@ -72,13 +73,13 @@ TEST(PardisoSolve, RealSymmetricIndefiniteMatchesADenseSolve) {
     const int nrhs = 3;
     const Vec b = random_vector(at(p.n) * nrhs, 1);
     Vec x(b.size(), 0.0), b_copy = b;
-    PardisoDriver solver(-2);
+    PardisoDriver solver(PardisoMatrixType::kRealSymmetricIndefinite);
     ASSERT_EQ(
         solver.run(13, p.n, a.data(), p.ia.data(), p.ja.data(), nrhs, b_copy.data(), x.data()), 0);
     EXPECT_EQ(b_copy, b);
     const auto ref = dense_solve(p.n, nsolverb::test::dense_symmetric(p.n, p.ia, p.ja, a), b, nrhs);
     EXPECT_LT(max_relative_difference(x, ref), 1e-11);
-    const auto stats = nsolverb::platform::pardiso_statistics(solver.pt.data());
+    const auto stats = nsolverb::platform::pardiso_statistics(solver.handle());
     ASSERT_TRUE(stats.has_value());
     EXPECT_GT(stats->negative_pivots, 0);  // it is indefinite, and was not called singular
 }
@@ -87,12 +88,12 @@ TEST(PardisoSolve, RealUnsymmetricMatchesADenseSolveOfTheRowWiseMatrix) {
     const auto m = nsolverb::models::convection_diffusion_grid(7, 60.0);
     const Vec b = random_vector(at(m.n), 2);
     Vec x(b.size(), 0.0), b_copy = b;
-    PardisoDriver solver(11, 20);
+    PardisoDriver solver(PardisoMatrixType::kRealUnsymmetric, 20);
     ASSERT_EQ(
         solver.run(13, m.n, m.values.data(), m.ia.data(), m.ja.data(), 1, b_copy.data(), x.data()),
         0);
     EXPECT_EQ(b_copy, b);
-    EXPECT_LE(solver.iparm[6], 20);
+    EXPECT_LE(solver.iparm(7), 20);
     Vec A(at(m.n) * at(m.n), 0.0);  // column-major: a(i, j) at i + j n
     for (int i = 0; i < m.n; ++i)
         for (int k = m.ia[at(i)] - 1; k < m.ia[at(i + 1)] - 1; ++k)
@@ -114,7 +115,7 @@ TEST(PardisoSolve, ComplexSymmetricMatchesADenseSolveOfTheWholeSymmetricMatrix) 
     CVec b(re.size());
     for (std::size_t i = 0; i < b.size(); ++i) b[i] = C(re[i], imb[i]);
     CVec x(b.size()), b_copy = b;
-    PardisoDriver solver(6);
+    PardisoDriver solver(PardisoMatrixType::kComplexSymmetric);
     ASSERT_EQ(
         solver.run(13, p.n, a.data(), p.ia.data(), p.ja.data(), nrhs, b_copy.data(), x.data()), 0);
     EXPECT_EQ(b_copy, b);
@@ -187,7 +188,7 @@ TEST(PardisoSolve, RepeatedEntriesAreSummed) {
         SCOPED_TRACE("mtype " + std::to_string(mtype));
         auto ia = ia_upper, ja = ja_upper, ia_s = ia_split, ja_s = ja_split;
         Vec a = upper, a_s = upper_split;
-        if (mtype == 11) {  // the whole matrix: upper part plus its mirror
+        if (mtype == PardisoMatrixType::kRealUnsymmetric) {  // the whole matrix: upper part plus its mirror
             ia = {1, 4, 7, 10, 13};
             ja = {1, 2, 4, 1, 2, 3, 2, 3, 4, 1, 3, 4};
             a = {4, 1, 2, 1, 5, 1, 1, 6, 1, 2, 1, 7};
@@ -241,8 +242,8 @@ TEST(PardisoSolve, FactorizationShortOfWorkspaceIsRepeatedWithMore) {
     }
     const Vec b = random_vector(at(n), 40);
     Vec x(b.size()), bb = b;
-    PardisoDriver solver(-2);
-    solver.iparm[1] = 0;  // with the minimum-degree ordering the first attempt falls short
+    PardisoDriver solver(PardisoMatrixType::kRealSymmetricIndefinite);
+    solver.iparm(2) = 0;  // with the minimum-degree ordering the first attempt falls short
     ASSERT_EQ(solver.run(13, n, a.data(), ia.data(), ja.data(), 1, bb.data(), x.data()), 0);
     const auto y = nsolverb::test::upper_symmetric_multiply(n, ia, ja, a, x.data());
     EXPECT_LT(nsolverb::test::relative_residual(
@@ -258,7 +259,7 @@ TEST(PardisoSolve, OneFactorServesManySolvesUntilTheRelease) {
     const auto norm = [&](const Vec& a) {
         return nsolverb::test::upper_symmetric_norm_inf(p.n, p.ia, p.ja, a);
     };
-    PardisoDriver solver(-2, 1);
+    PardisoDriver solver(PardisoMatrixType::kRealSymmetricIndefinite, 1);
     Vec a = shifted(p, sigma);
     ASSERT_EQ(solver.run(12, p.n, a.data(), p.ia.data(), p.ja.data()), 0);
     ASSERT_FALSE(solver.holds_nothing());
@@ -268,7 +269,7 @@ TEST(PardisoSolve, OneFactorServesManySolvesUntilTheRelease) {
         ASSERT_EQ(
             solver.run(33, p.n, a.data(), p.ia.data(), p.ja.data(), 1, b_copy.data(), x.data()), 0);
         EXPECT_EQ(b_copy, b);
-        EXPECT_LE(solver.iparm[6], 1);
+        EXPECT_LE(solver.iparm(7), 1);
         const auto y = nsolverb::test::upper_symmetric_multiply(p.n, p.ia, p.ja, a, x.data());
         EXPECT_LT(nsolverb::test::relative_residual(y, b.data(), norm(a), x.data()), 1e-14);
     }
@@ -283,7 +284,7 @@ TEST(PardisoSolve, OneFactorServesManySolvesUntilTheRelease) {
     const auto y = nsolverb::test::upper_symmetric_multiply(p.n, p.ia, p.ja, a, x.data());
     EXPECT_LT(nsolverb::test::relative_residual(y, b.data(), norm(a), x.data()), 1e-14);
     // iparm(6) = 1: the solution overwrites b as well
-    solver.iparm[5] = 1;
+    solver.iparm(6) = 1;
     Vec b_over = b, x_over(b.size());
     ASSERT_EQ(
         solver.run(33, p.n, nullptr, p.ia.data(), p.ja.data(), 1, b_over.data(), x_over.data()), 0);
@@ -309,7 +310,7 @@ TEST(PardisoSolve, FactorsHeldByManyThreadsAtOnceStayTheirOwn) {
             CVec complex_a(real_a.size());
             for (std::size_t k = 0; k < real_a.size(); ++k)
                 complex_a[k] = C(real_a[k], 0.1 * t * p.M[k]);
-            PardisoDriver solver(complex ? 6 : -2, 1);
+            PardisoDriver solver(complex ? PardisoMatrixType::kComplexSymmetric : PardisoMatrixType::kRealSymmetricIndefinite, 1);
             const void* values = complex ? static_cast<const void*>(complex_a.data())
                                          : static_cast<const void*>(real_a.data());
             failures[at(t)] += solver.run(12, p.n, values, p.ia.data(), p.ja.data()) != 0;
@@ -359,16 +360,16 @@ TEST(PardisoSolve, RefinementCapHoldsForEachOfSeveralRightHandSides) {
     const int nrhs = 3;
     const Vec b = random_vector(at(p.n) * nrhs, 30);
     for (int cap : {0, 1, 2}) {
-        PardisoDriver together(-2, cap);
+        PardisoDriver together(PardisoMatrixType::kRealSymmetricIndefinite, cap);
         Vec x(b.size()), bb = b;
         ASSERT_EQ(
             together.run(13, p.n, a.data(), p.ia.data(), p.ja.data(), nrhs, bb.data(), x.data()),
             0);
-        EXPECT_GE(together.iparm[6], 0);
-        EXPECT_LE(together.iparm[6], cap);
+        EXPECT_GE(together.iparm(7), 0);
+        EXPECT_LE(together.iparm(7), cap);
         // each column as a solve of its own gives the same solution
         for (int r = 0; r < nrhs; ++r) {
-            PardisoDriver alone(-2, cap);
+            PardisoDriver alone(PardisoMatrixType::kRealSymmetricIndefinite, cap);
             Vec xr(at(p.n));
             Vec br(b.begin() + r * p.n, b.begin() + (r + 1) * p.n);
             ASSERT_EQ(
