@@ -54,7 +54,7 @@ TEST(SparseRealEigen, OneDimensionalElementsGiveTheClosedFormSpectrum) {
 
 // The products read M through Mia and Mja: separate copies of K's arrays give what the very
 // same arrays give. G's pattern in buckling form is never read, so null pointers do too.
-TEST(SparseRealEigen, SecondPatternAsCopiesOrAbsent) {
+TEST(SparseRealEigen, SecondPatternIsReadOnlyForItsEntries) {
     const int n = 120;
     const SymmetricPencil p = fe1d_pencil(n);
     const std::vector<int> ia = p.ia, ja = p.ja;

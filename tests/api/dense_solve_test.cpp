@@ -32,7 +32,7 @@ TEST(SolveGeneralLinear, OrderOne) {
     EXPECT_DOUBLE_EQ(x[0], 0.5);
 }
 
-TEST(SolveGeneralLinear, SingularMatrixReportsThePivotAndLeavesBAndXAlone) {
+TEST(SolveGeneralLinear, SingularMatrixIsReportedWithBAndXUntouched) {
     const int n = 2;
     Vec A{1, 2, 2, 4}, b{5, 6}, x{7, 8};
     int info = 0;
@@ -44,7 +44,7 @@ TEST(SolveGeneralLinear, SingularMatrixReportsThePivotAndLeavesBAndXAlone) {
 
 // OpenBLAS's error handler prints its message and returns: the process goes on, and the
 // status comes back as a negative info.
-TEST(SolveGeneralLinear, OrderZeroIsRefusedByLapackAndTheProcessSurvives) {
+TEST(SolveGeneralLinear, OrderZeroComesBackAsLapacksArgumentError) {
     const int n = 0;
     Vec A{1}, b{2}, x{3};
     int info = 0;

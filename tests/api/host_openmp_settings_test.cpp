@@ -54,7 +54,7 @@ int solve_stiffness(const SymmetricPencil& p) {
     return error;
 }
 
-TEST(HostOpenMpSettings, CallsLeaveTheCallingThreadsSettingsAndTheEnvironment) {
+TEST(HostOpenMpSettings, CallsLeaveTheHostThreadsOpenMpSettings) {
     const Job j = job();
     const OmpSettings before_test = omp_settings();
     omp_set_num_threads(3);

@@ -151,7 +151,7 @@ TEST(SignalDispositions, SixteenThreadsAtOnceLeaveThemAsFound) {
 // While one host thread runs sparse solves, another raises SIGTERM and SIGABRT one after the
 // other, aimed at the solving thread (pthread_kill) or at the process (kill), and waits until
 // the host's handler has seen each before raising the next.
-TEST(SignalDispositions, SignalsDuringASparseSolveReachTheHostAndTheSolveSucceeds) {
+TEST(SignalDispositions, SignalsDuringASparseSolveReachTheHostsHandler) {
     const HostSignalHandlers handlers;
     const SymmetricSystem s = hex_system(22);  // n = 11638
     constexpr int kSolves = 6;

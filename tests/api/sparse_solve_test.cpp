@@ -81,7 +81,7 @@ TEST(NIVUpardisoUnsym, ConvectionDiffusionSystem) {
     EXPECT_LT(general_residual(m, x.data(), b.data()), 1e-14);
 }
 
-TEST(SparseSolves, FailedCallKeepsItsStatusAndTheNextCallSucceeds) {
+TEST(SparseSolves, FailedCallLeavesNothingForTheNextOne) {
     // singular: [[1, 1], [1, 1]]; malformed: column 3 in a matrix of order 2
     const int n = 2, nrhs = 1;
     const std::vector<int> ia_upper{1, 3, 4}, ja_upper{1, 2, 2};

@@ -88,7 +88,7 @@ struct Form {
     const sparse_eigen::EigenSettings& settings;
 };
 
-TEST(EigenSolveFailure, StopsTheIterationAndWritesNoEigenpair) {
+TEST(EigenSolveFailure, EndsTheIterationWithNoEigenpairWritten) {
     const Form forms[] = {
         {"shift-invert", run<arnoldi::SymmetricArnoldi>, sparse_eigen::kShiftInvert},
         {"buckling", run<arnoldi::SymmetricArnoldi>, sparse_eigen::kBuckling},

@@ -86,7 +86,7 @@ TEST(ElasticHex, UpperTriangleWithAscendingColumnsAndEveryMatrixOnOnePattern) {
 // The assembled pencil against a dense solve: K and M positive definite once clamped (dsygv
 // factors M and every eigenvalue of K x = lambda M x is positive), and a free element or mesh
 // has exactly the six rigid-body modes in the null space of K.
-TEST(ElasticHex, PositiveDefiniteWhenClampedAndSixRigidBodyModesWhenFree) {
+TEST(ElasticHex, NullSpaceIsTheRigidBodyModesUnlessClamped) {
     ElasticBox box = small_free_box();
     box.clamped = true;
     auto p = elastic_hex(box);
@@ -159,7 +159,7 @@ TEST(ElasticHex, UniformStrainCarriesTheContinuumEnergy) {
 
 // M's total mass, seen by a rigid translation of the free box, and G's axial form: for a unit
 // stretch of any component along x, u^T G u = (P / A) V = P L.
-TEST(ElasticHex, MassOfTheBoxAndTheAxialFormOfTheGeometricStiffness) {
+TEST(ElasticHex, MassAndGeometricStiffnessIntegrateRigidAndAxialFields) {
     const ElasticBox box = small_free_box();
     const auto p = elastic_hex(box);
     const double load = 7.0;

@@ -102,7 +102,7 @@ TEST_F(MatrixMarketFiles, PencilRoundTripIsExact) {
     EXPECT_EQ(count, entries);
 }
 
-TEST(MatrixMarket, ReadsEitherTriangleSumsDuplicatesAndStoresEveryDiagonal) {
+TEST(MatrixMarket, ReadsIntoTheUpperTriangleWithEveryDiagonalStored) {
     const std::string sym = "%%MatrixMarket matrix coordinate real symmetric\n";
     struct Case {
         const char* name;

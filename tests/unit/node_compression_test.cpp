@@ -44,7 +44,7 @@ bool is_permutation_from_one(std::vector<int> p) {
     return true;
 }
 
-TEST(NodeCompression, ThreeDofNodesAreOrderedAsNodesAndStayTogether) {
+TEST(NodeCompression, NodesDofsTakeConsecutivePlaces) {
     nsolverb::models::ElasticBox box;
     box.nx = 4;
     box.ny = 3;

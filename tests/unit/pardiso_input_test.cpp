@@ -103,7 +103,7 @@ TEST(PardisoInput, UnknownMatrixTypesAreRefused) {
     }
 }
 
-TEST(PardisoInput, CallsThatDoNotFitTheHandleAreRefusedAndKeepTheFactor) {
+TEST(PardisoInput, CallsThatDoNotFitTheHandleAreRefusedWithoutHarmingIt) {
     const int n = 2, mtype = -2;
     const std::vector<int> ia{1, 3, 4}, ja{1, 2, 2};
     const std::vector<double> a{4, 1, 3};

@@ -69,7 +69,7 @@ std::vector<int> nested_dissection(const nsolverb::models::SymmetricPencil& p) {
     return perm;
 }
 
-TEST(PardisoOrdering, NestedDissectionIsHandedOverAndBeatsMinimumDegreeOnA3DGrid) {
+TEST(PardisoOrdering, NestedDissectionFillsLessThanMinimumDegreeOnA3DGrid) {
     const GridSystem s;
     const Factored nd = factor_with(s, 2), amd = factor_with(s, 0);
     ASSERT_EQ(nd.error, 0);
@@ -112,7 +112,7 @@ TEST(PardisoOrdering, AGivenOrderingIsTheOneApplied) {
     for (auto& b : bad) EXPECT_EQ(factor_with(s, 2, &b).error, -1);
 }
 
-TEST(PardisoOrdering, CallerOrderingNeedsPermAndIsIgnoredWithTheDefaults) {
+TEST(PardisoOrdering, CallerOrderingIsReadOnlyWhenAskedForAndGiven) {
     const GridSystem s;
     std::vector<double> b(static_cast<std::size_t>(s.p.n), 1.0), x(b.size());
     {  // iparm(5) = 1 without perm
@@ -143,7 +143,7 @@ std::vector<nsolverb::models::SymmetricPencil> determinism_models() {
     return {nsolverb::models::laplace_hex_grid(14, 13, 12), nsolverb::models::elastic_hex(box)};
 }
 
-TEST(PardisoOrdering, SameMatrixGivesTheSamePermutationTwiceAndFromEightThreads) {
+TEST(PardisoOrdering, SameMatrixAlwaysGetsTheSamePermutation) {
     const auto models = determinism_models();
     for (const auto& p : models) {
         const auto first = nested_dissection(p);

@@ -78,7 +78,7 @@ double relative_difference(const Vec& x, const Vec& ref) {
     return d / r;
 }
 
-TEST(PardisoOutOfCore, TinyLimitGivesTheInCoreSolutionAndLeavesNoFiles) {
+TEST(PardisoOutOfCore, FactorInFilesGivesTheInCoreSolution) {
     for (int mtype : {PardisoMatrixType::kRealSymmetricIndefinite, PardisoMatrixType::kRealUnsymmetric,
      PardisoMatrixType::kComplexSymmetric}) {
         SCOPED_TRACE("mtype " + std::to_string(mtype));

@@ -67,7 +67,7 @@ TEST(ScotchRuntime, BlocksLeftBehindAreFreedAtTheEnd) {
     EXPECT_EQ(steps.done, 1);
 }
 
-TEST(ScotchRuntime, AFailedAllocationOrAnExitAbandonsTheCallAndFreesWhatItHeld) {
+TEST(ScotchRuntime, FailedAllocationOrExitEndsTheOrderingHoldingNothing) {
     for (auto fn : {allocation_fails, reallocation_fails, exits}) {
         Steps steps;
         EXPECT_FALSE(run_scotch(fn, &steps));
