@@ -5,7 +5,7 @@
 #pragma once
 
 #include <array>
-#include <optional>
+#include <climits>
 
 #include "pardiso/pardiso.hpp"
 #include "sparse/solver_control.hpp"
@@ -41,6 +41,7 @@ public:
 
     // One call of the layer's interface on this handle with scalars of the test's own: the
     // layer's refusals of calls that do not fit, the caller's permutation, message levels.
+    static constexpr int kDriversType = INT_MIN;  // Scalars::mtype: the driver's own
     struct Scalars {
         int phase;
         int n;
@@ -49,13 +50,13 @@ public:
         int mnum = 1;
         int msglvl = 0;
         int* perm = nullptr;       // null: none
-        std::optional<int> mtype = std::nullopt;  // unset: the driver's
+        int mtype = kDriversType;
     };
     int call(const Scalars& c, const void* a, const int* ia, const int* ja, void* b = nullptr,
              void* x = nullptr) {
         std::array<int, platform::kPardisoParamCount> iparm{};
         for (int k = 1; k <= platform::kPardisoParamCount; ++k) iparm[k - 1] = control_.iparm(k);
-        const int mtype = c.mtype.value_or(type_);
+        const int mtype = c.mtype == kDriversType ? type_ : c.mtype;
         int error = 12345;
         platform::pardiso(control_.handle(), &c.maxfct, &c.mnum, &mtype, &c.phase, &c.n, a, ia,
                           ja, c.perm, &c.nrhs, iparm.data(), &c.msglvl, b, x, &error);
