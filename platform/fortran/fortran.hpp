@@ -27,6 +27,12 @@ void dgemv_(const char* trans, const int* m, const int* n, const double* alpha, 
             const int* incy, fchar_len);
 void dtrsv_(const char* uplo, const char* trans, const char* diag, const int* n, const double* a,
             const int* lda, double* x, const int* incx, fchar_len, fchar_len, fchar_len);
+void dsyrk_(const char* uplo, const char* trans, const int* n, const int* k, const double* alpha,
+            const double* a, const int* lda, const double* beta, double* c, const int* ldc,
+            fchar_len, fchar_len);
+void dtrsm_(const char* side, const char* uplo, const char* transa, const char* diag,
+            const int* m, const int* n, const double* alpha, const double* a, const int* lda,
+            double* b, const int* ldb, fchar_len, fchar_len, fchar_len, fchar_len);
 void dspmv_(const char* uplo, const int* n, const double* alpha, const double* ap,
             const double* x, const int* incx, const double* beta, double* y, const int* incy,
             fchar_len);
@@ -35,6 +41,7 @@ void dspmv_(const char* uplo, const int* n, const double* alpha, const double* a
 void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
 void dgetrs_(const char* trans, const int* n, const int* nrhs, const double* a, const int* lda,
              const int* ipiv, double* b, const int* ldb, int* info, fchar_len);
+void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info, fchar_len);
 void dpptrf_(const char* uplo, const int* n, double* ap, int* info, fchar_len);
 void dpptrs_(const char* uplo, const int* n, const int* nrhs, const double* ap, double* b,
              const int* ldb, int* info, fchar_len);

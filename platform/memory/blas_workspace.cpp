@@ -188,6 +188,38 @@ bool BlasWorkspace::settle() noexcept {
     return ok;
 }
 
+BlasTeamWorkspace::BlasTeamWorkspace(int wanted) noexcept {
+    if (wanted <= 0) return;
+    const std::lock_guard lock(pool_lock());
+    const int workers = std::max(blas_num_threads - 1, 0);
+    const MemoryHeadroom h = memory_headroom();
+    // The threads' buffers are known (the call's own BlasWorkspace saw to it), so every buffer
+    // missing is mapped now; the most callers whose buffers, stacks and reserves fit.
+    for (int extra = std::min(wanted, kTracked); extra > 0; --extra) {
+        const int want = workers + calls_holding + extra;
+        if (want > kTracked) continue;
+        const int missing = std::max(want - known_count, 0);
+        const std::int64_t heap = missing * kBlasBufferBytes +
+                                  extra * (thread_stack_bytes() + kBlasCallReserve) +
+                                  kBlasCallReserve;
+        if (h.address_space < heap || h.data < heap) continue;
+        if (missing > 0) {
+            if (!buffer_mappable()) continue;
+            fill_pool(want);
+            if (known_count < want) continue;  // OpenBLAS's table is full
+        }
+        calls_holding += extra;
+        callers_ = extra;
+        return;
+    }
+}
+
+BlasTeamWorkspace::~BlasTeamWorkspace() {
+    if (callers_ == 0) return;
+    const std::lock_guard lock(pool_lock());
+    calls_holding -= callers_;
+}
+
 BlasWorkspace::~BlasWorkspace() {
     if (!outermost_) return;
     const std::lock_guard lock(pool_lock());

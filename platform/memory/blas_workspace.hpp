@@ -23,7 +23,11 @@
 // anything cannot be had, ready() is false, nothing has been mapped or started, and the call
 // must not reach the BLAS.
 //
-// One call holds at most one buffer at a time (its routines run one after the other). Scopes
+// One call holds at most one buffer at a time (its routines run one after the other), unless it
+// runs a team of threads that each call the BLAS: a BlasTeamWorkspace, held inside the call's
+// BlasWorkspace for as long as the team runs, makes sure of a buffer for each of the team's
+// other threads in the same way (and of their stacks and heap reserves), as many as fit: the
+// team then runs on that many threads besides the caller, or on the caller alone. Scopes
 // nest: inside an outer one on the same thread, an inner one repeats the outer one's answer.
 // The threads are stopped only when no other call holds a BlasWorkspace: the library relies
 // on being the only user of its OpenBLAS.
@@ -55,6 +59,22 @@ private:
 
     bool outermost_ = false;
     bool ready_ = false;
+};
+
+class BlasTeamWorkspace {
+public:
+    // Room for up to `wanted` more concurrent callers of the BLAS (threads besides the calling
+    // one, whose BlasWorkspace must be ready). No BLAS call is made.
+    explicit BlasTeamWorkspace(int wanted) noexcept;
+    ~BlasTeamWorkspace();
+    BlasTeamWorkspace(const BlasTeamWorkspace&) = delete;
+    BlasTeamWorkspace& operator=(const BlasTeamWorkspace&) = delete;
+
+    // How many were made sure of (0 to wanted): the team's threads besides the caller.
+    int callers() const { return callers_; }
+
+private:
+    int callers_ = 0;
 };
 
 }  // namespace nsolverb::platform

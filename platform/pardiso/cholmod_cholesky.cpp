@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
-extern "C" int openblas_get_num_threads(void);
+#include "threads/blas_threads.hpp"
 
 namespace nsolverb::platform {
 namespace {
@@ -55,6 +56,8 @@ cholmod_sparse CholmodCholesky::view(const double* a) {
 CholmodCholesky::Outcome CholmodCholesky::analyse(int n, const int* ia, const int* ja,
                                                   const std::vector<int>& perm_in) {
     cholmod_free_factor(&factor_, &common_);
+    tree_.reset();
+    parallel_.reset();
     factorized_ = false;
     n_ = n;
     const auto N = static_cast<std::size_t>(n);
@@ -80,6 +83,16 @@ CholmodCholesky::Outcome CholmodCholesky::analyse(int n, const int* ia, const in
         cholmod_free_factor(&factor_, &common_);
         return Outcome::kFailed;
     }
+    if (const int threads = blas_threads(); threads > 1) {
+        try {
+            tree_.emplace(*factor_, colptr_.data(), rowind_.data(), threads);
+        } catch (const std::bad_alloc&) {
+            tree_.reset();
+            cholmod_free_factor(&factor_, &common_);
+            return Outcome::kOutOfMemory;
+        }
+        if (!tree_->usable()) tree_.reset();
+    }
     return Outcome::kDone;
 }
 
@@ -91,6 +104,7 @@ std::int64_t CholmodCholesky::factorization_bytes() const {
     // the factor, its row indices, the permuted copy of the matrix CHOLMOD makes, and the
     // largest update matrix
     const auto update = static_cast<std::int64_t>(factor_->maxcsize);
+    if (tree_) return 8 * entries + 4 * indices + tree_->workspace_bytes();
     return 8 * entries + 4 * indices + 12 * matrix + 8 * update;
 }
 
@@ -104,21 +118,37 @@ CholmodCholesky::Outcome CholmodCholesky::factorize(const double* a, double null
     factorized_ = false;
     parallel_.reset();
     if (factor_ == nullptr) return Outcome::kFailed;
-    cholmod_sparse A = view(a);
-    cholmod_factorize(&A, factor_, &common_);
-    Outcome outcome = outcome_of(common_.status);
-    if (outcome == Outcome::kDone && factor_->minor < factor_->n)
-        outcome = Outcome::kNotPositiveDefinite;
-    if (outcome == Outcome::kDone && !pivots_trusted(a, null_pivot_ratio))
-        outcome = Outcome::kNotPositiveDefinite;
+    const int threads = blas_threads();
+    Outcome outcome = Outcome::kDone;
+    if (tree_) {
+        if (!cholmod_change_factor(CHOLMOD_REAL, 1, 1, 1, 1, factor_, &common_))
+            return outcome_of(common_.status);
+        switch (tree_->factorize(*factor_, a, null_pivot_ratio)) {
+            case SupernodalFactor::Outcome::kDone: factor_->minor = factor_->n; break;
+            case SupernodalFactor::Outcome::kNotPositiveDefinite:
+                outcome = Outcome::kNotPositiveDefinite;
+                break;
+            case SupernodalFactor::Outcome::kOutOfMemory: outcome = Outcome::kOutOfMemory; break;
+        }
+    } else {
+        // CHOLMOD's BLAS calls at the host's count throughout (threads/blas_threads.hpp)
+        std::optional<BlasThreadPhase> all_threads;
+        if (threads > 1) all_threads.emplace(BlasThreadPhase::Mode::kAllThreads);
+        cholmod_sparse A = view(a);
+        cholmod_factorize(&A, factor_, &common_);
+        outcome = outcome_of(common_.status);
+        if (outcome == Outcome::kDone && factor_->minor < factor_->n)
+            outcome = Outcome::kNotPositiveDefinite;
+        if (outcome == Outcome::kDone && !pivots_trusted(a, null_pivot_ratio))
+            outcome = Outcome::kNotPositiveDefinite;
+    }
     if (outcome != Outcome::kDone) {
         // back to the symbolic factor, its numeric part given back
         cholmod_change_factor(CHOLMOD_PATTERN, 1, 1, 1, 1, factor_, &common_);
         return outcome;
     }
     factorized_ = true;
-    parallel_.reset();
-    if (const int threads = openblas_get_num_threads(); threads > 1) {
+    if (threads > 1) {
         parallel_.emplace(*factor_, threads);
         if (!parallel_->usable()) parallel_.reset();
     }
@@ -147,6 +177,8 @@ bool CholmodCholesky::pivots_trusted(const double* a, double null_pivot_ratio) c
 
 bool CholmodCholesky::solve(int k, double* v) {
     if (!factorized_) return false;
+    std::optional<BlasThreadPhase> all_threads;
+    if (blas_threads() > 1) all_threads.emplace(BlasThreadPhase::Mode::kAllThreads);
     if (k == 1 && parallel_) {
         const auto* perm = static_cast<const int*>(factor_->Perm);
         const auto n = static_cast<std::size_t>(n_);

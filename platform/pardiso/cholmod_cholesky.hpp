@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "supernodal_factor.hpp"
 #include "supernodal_solve.hpp"
 
 namespace nsolverb::platform {
@@ -37,7 +38,8 @@ public:
     // the fill). The pattern is copied.
     Outcome analyse(int n, const int* ia, const int* ja, const std::vector<int>& perm_in);
 
-    // The memory a factorization takes, in bytes: the factor and a copy of the matrix.
+    // The memory a factorization takes, in bytes: the factor and the work arrays (CHOLMOD's copy
+    // of the matrix and its largest update, or those of the factorization across the tree).
     std::int64_t factorization_bytes() const;
     std::int64_t factor_entries() const;
     double factorization_flops() const;
@@ -46,7 +48,9 @@ public:
     // null_pivot_ratio > 0 a pivot L(j,j)^2 at or below null_pivot_ratio times its diagonal
     // entry A(j,j) is not trusted: such a matrix is singular or nearly so to that precision,
     // and is reported as not positive definite (an LDL^T with its own null-pivot detection
-    // then decides). Any outcome but kDone leaves no factor.
+    // then decides). Any outcome but kDone leaves no factor. With two BLAS threads or more the
+    // factorization runs across the elimination tree (supernodal_factor.hpp) where the tree
+    // offers a split, otherwise it is CHOLMOD's.
     Outcome factorize(const double* a, double null_pivot_ratio);
     bool factorized() const { return factorized_; }
 
@@ -65,6 +69,7 @@ private:
     cholmod_dense* x_ = nullptr;  // the solve's reusable workspace
     cholmod_dense* y_ = nullptr;
     cholmod_dense* e_ = nullptr;
+    std::optional<SupernodalFactor> tree_;  // the factorization across the tree, when it serves
     std::optional<SupernodalSolve> parallel_;  // one right-hand side on the BLAS's threads
     std::vector<double> permuted_;
     std::vector<int> colptr_, rowind_;  // the lower triangle in zero-based CSC (= upper CSR)

@@ -1,0 +1,408 @@
+#include "supernodal_factor.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
+#include <queue>
+
+#include "fortran/fortran.hpp"
+#include "memory/blas_workspace.hpp"
+#include "threads/blas_threads.hpp"
+#include "threads/thread_team.hpp"
+
+namespace nsolverb::platform {
+namespace {
+
+std::size_t at(std::int64_t k) { return static_cast<std::size_t>(k); }
+
+// Entries of an m x m update matrix packed by columns, lower triangle.
+std::int64_t packed(std::int64_t m) { return m * (m + 1) / 2; }
+
+struct Node {
+    int first_column, columns, rows;
+    const int* row;  // the supernode's own columns first, then its rows below, ascending
+    double* x;       // rows x columns, column-major
+};
+
+Node node_of(const cholmod_factor& L, int s) {
+    const auto* super = static_cast<const int*>(L.super);
+    const auto* pi = static_cast<const int*>(L.pi);
+    const auto* px = static_cast<const int*>(L.px);
+    return {super[s], super[s + 1] - super[s], pi[s + 1] - pi[s],
+            static_cast<const int*>(L.s) + pi[s], static_cast<double*>(L.x) + px[s]};
+}
+
+// Flops of one front: the diagonal block's Cholesky, the solve below it, the update matrix.
+double flops_of(const Node& sn) {
+    const double c = sn.columns, m = sn.rows - sn.columns;
+    return c * c * c / 3.0 + m * c * c + m * m * c;
+}
+
+}  // namespace
+
+// One thread's work arrays (allocated before the team starts: its parts may not throw).
+struct SupernodalFactor::Workspace {
+    std::vector<double> front;      // the update matrix being computed, square
+    std::vector<double> stack;      // packed update matrices waiting for their parent
+    std::vector<std::int64_t> entry;  // where each of them starts in `stack`
+    std::vector<int> map;           // per row of L: its row in the current front
+    std::vector<int> rel;           // a child's rows in its parent's front
+    std::vector<const double*> children;
+};
+
+SupernodalFactor::SupernodalFactor(const cholmod_factor& L, const int* colptr,
+                                   const int* rowind, int threads)
+    : n_(static_cast<int>(L.n)), nsuper_(static_cast<int>(L.nsuper)),
+      threads_(std::max(threads, 1)) {
+    if (!L.is_super || L.itype != CHOLMOD_INT || nsuper_ < 1) return;
+    const auto N = at(n_), S = at(nsuper_);
+    // The supernodal tree: a supernode's parent holds its first row below its columns.
+    std::vector<int> super_of(N);
+    for (int s = 0; s < nsuper_; ++s) {
+        const Node sn = node_of(L, s);
+        if (sn.columns < 1 || sn.rows < sn.columns) return;
+        for (int c = 0; c < sn.columns; ++c) {
+            if (sn.row[c] != sn.first_column + c) return;
+            super_of[at(sn.first_column + c)] = s;
+        }
+        for (int i = 1; i < sn.rows; ++i)
+            if (sn.row[i] <= sn.row[i - 1] || sn.row[i] >= n_) return;
+    }
+    parent_.assign(S, -1);
+    std::vector<int> count(S + 1, 0);
+    for (int s = 0; s < nsuper_; ++s) {
+        const Node sn = node_of(L, s);
+        if (sn.rows == sn.columns) continue;
+        const int p = super_of[at(sn.row[sn.columns])];
+        if (p <= s) return;  // not a tree in topological order
+        parent_[at(s)] = p;
+        ++count[at(p)];
+    }
+    child_start_.assign(S + 1, 0);
+    for (std::size_t s = 0; s < S; ++s) child_start_[s + 1] = child_start_[s] + count[s];
+    child_.assign(at(child_start_[S]), 0);
+    std::fill(count.begin(), count.end(), 0);
+    for (int s = 0; s < nsuper_; ++s)  // ascending: each supernode's children in order
+        if (const int p = parent_[at(s)]; p >= 0)
+            child_[at(child_start_[at(p)] + count[at(p)]++)] = s;
+    // A child's rows below its columns are rows of its parent: its update matrix fits there.
+    std::vector<int> mark(N, -1);
+    for (int p = 0; p < nsuper_; ++p) {
+        const Node sp = node_of(L, p);
+        for (int i = 0; i < sp.rows; ++i) mark[at(sp.row[i])] = p;
+        for (int k = child_start_[at(p)]; k < child_start_[at(p) + 1]; ++k) {
+            const Node sc = node_of(L, child_[at(k)]);
+            for (int i = sc.columns; i < sc.rows; ++i)
+                if (mark[at(sc.row[i])] != p) return;
+        }
+    }
+    // Subtrees in postorder are ranges of supernodes: checked, as the split relies on it.
+    first_descendant_.resize(S);
+    std::vector<int> size(S, 1);
+    std::vector<double> work(S), subtree(S);
+    for (int s = 0; s < nsuper_; ++s) {
+        first_descendant_[at(s)] = s;
+        work[at(s)] = subtree[at(s)] = flops_of(node_of(L, s));
+    }
+    for (int s = 0; s < nsuper_; ++s) {
+        const int p = parent_[at(s)];
+        if (first_descendant_[at(s)] != s - size[at(s)] + 1) return;
+        if (p < 0) continue;
+        size[at(p)] += size[at(s)];
+        subtree[at(p)] += subtree[at(s)];
+        first_descendant_[at(p)] = std::min(first_descendant_[at(p)], first_descendant_[at(s)]);
+    }
+
+    // Split the largest subtree until none holds more than a share of the flops; the split
+    // supernodes form the top part (one thread: the trees of the forest as they are).
+    std::vector<int> roots;
+    std::vector<char> in_top(S, 0);
+    {
+        auto larger = [&](int a, int b) { return subtree[at(a)] < subtree[at(b)]; };
+        std::priority_queue<int, std::vector<int>, decltype(larger)> open(larger);
+        double total = 0.0;
+        for (int s = 0; s < nsuper_; ++s)
+            if (parent_[at(s)] < 0) {
+                open.push(s);
+                total += subtree[at(s)];
+            }
+        const double share = total / (4.0 * threads_);
+        while (threads_ > 1 && !open.empty() && subtree[at(open.top())] > share &&
+               child_start_[at(open.top())] < child_start_[at(open.top()) + 1]) {
+            const int s = open.top();
+            open.pop();
+            in_top[at(s)] = 1;
+            for (int k = child_start_[at(s)]; k < child_start_[at(s) + 1]; ++k)
+                open.push(child_[at(k)]);
+        }
+        for (; !open.empty(); open.pop()) roots.push_back(open.top());  // largest first
+    }
+    if (roots.empty() || (threads_ > 1 && roots.size() < 2)) return;
+    // the subtrees to the least loaded list, largest first
+    std::vector<double> load(at(threads_), 0.0);
+    lists_.assign(at(threads_), {});
+    for (int r : roots) {
+        const auto t = at(std::min_element(load.begin(), load.end()) - load.begin());
+        load[t] += subtree[at(r)];
+        lists_[t].push_back(r);
+    }
+    for (auto& list : lists_) std::sort(list.begin(), list.end());
+    while (!lists_.empty() && lists_.back().empty()) lists_.pop_back();
+    for (int s = 0; s < nsuper_; ++s)
+        if (in_top[at(s)]) top_.push_back(s);
+
+    // The work arrays a factorization needs: per subtree, its largest front and the most
+    // update matrices it holds at once; for the top part, the subtrees' update matrices and
+    // those of the top part's supernodes until their parents have taken them.
+    subtree_buffers_.assign(S, {});
+    for (int r : roots) {
+        Buffers& b = subtree_buffers_[at(r)];
+        std::vector<std::int64_t> held;  // the stack, by sizes
+        std::int64_t stacked = 0;
+        for (int d = first_descendant_[at(r)]; d <= r; ++d) {
+            const Node sn = node_of(L, d);
+            const std::int64_t m = sn.rows - sn.columns;
+            b.front = std::max(b.front, m * m);
+            b.longest = std::max(b.longest, sn.rows);
+            for (int k = child_start_[at(d)]; k < child_start_[at(d) + 1]; ++k) {
+                stacked -= held.back();
+                held.pop_back();
+            }
+            if (d == r) break;
+            held.push_back(packed(m));
+            stacked += packed(m);
+            b.stack = std::max(b.stack, stacked);
+        }
+        roots_cb_ += packed(node_of(L, r).rows - node_of(L, r).columns);
+    }
+    std::int64_t alive = roots_cb_;
+    top_peak_ = alive;
+    for (int s : top_) {
+        const Node sn = node_of(L, s);
+        const std::int64_t m = sn.rows - sn.columns;
+        top_front_ = std::max(top_front_, m * m);
+        alive += packed(m);
+        top_peak_ = std::max(top_peak_, alive);
+        for (int k = child_start_[at(s)]; k < child_start_[at(s) + 1]; ++k) {
+            const Node sc = node_of(L, child_[at(k)]);
+            alive -= packed(sc.rows - sc.columns);
+        }
+    }
+
+    // P A P^T's lower triangle by columns, each entry in the column of L of its smaller index.
+    const auto* perm = static_cast<const int*>(L.Perm);
+    std::vector<int> position(N);
+    for (int k = 0; k < n_; ++k) position[at(perm[k])] = k;
+    const std::int64_t nnz = colptr[n_];
+    a_start_.assign(N + 1, 0);
+    diagonal_.assign(N, -1);
+    for (int c = 0; c < n_; ++c)
+        for (std::int64_t k = colptr[c]; k < colptr[c + 1]; ++k)
+            ++a_start_[at(std::min(position[at(c)], position[at(rowind[k])])) + 1];
+    for (std::size_t j = 0; j < N; ++j) a_start_[j + 1] += a_start_[j];
+    a_row_.resize(at(nnz));
+    a_index_.resize(at(nnz));
+    std::vector<std::int64_t> next(a_start_.begin(), a_start_.end() - 1);
+    for (int c = 0; c < n_; ++c)
+        for (std::int64_t k = colptr[c]; k < colptr[c + 1]; ++k) {
+            const int i = position[at(c)], j = position[at(rowind[k])];
+            const int column = std::min(i, j);
+            const std::int64_t e = next[at(column)]++;
+            a_row_[at(e)] = std::max(i, j);
+            a_index_[at(e)] = k;
+            if (i == j) diagonal_[at(column)] = k;
+        }
+    usable_ = true;
+}
+
+SupernodalFactor::Buffers SupernodalFactor::buffers_of_list(int list) const {
+    Buffers b;
+    for (int r : lists_[at(list)]) {
+        const Buffers& s = subtree_buffers_[at(r)];
+        b.front = std::max(b.front, s.front);
+        b.stack = std::max(b.stack, s.stack);
+        b.longest = std::max(b.longest, s.longest);
+    }
+    return b;
+}
+
+std::int64_t SupernodalFactor::workspace_bytes() const {
+    if (!usable_) return 0;
+    std::int64_t bytes = 8 * (top_front_ + top_peak_);
+    for (int l = 0; l < static_cast<int>(lists_.size()); ++l) {
+        const Buffers b = buffers_of_list(l);
+        bytes += 8 * (b.front + b.stack) + 4 * (std::int64_t{n_} + b.longest);
+    }
+    return bytes;
+}
+
+bool SupernodalFactor::factor_node(const cholmod_factor& L, int s, const double* a,
+                                   double ratio, Workspace& w,
+                                   const double* const* child_cb, double* cb) const {
+    const Node sn = node_of(L, s);
+    const int c = sn.columns, r = sn.rows, m = r - c;
+    double* x = sn.x;
+    double* U = w.front.data();
+    int* map = w.map.data();
+    for (int i = 0; i < r; ++i) map[sn.row[i]] = i;
+    std::fill(x, x + static_cast<std::int64_t>(r) * c, 0.0);
+    for (int j = 0; j < m; ++j)
+        std::fill(U + static_cast<std::int64_t>(j) * m + j, U + static_cast<std::int64_t>(j + 1) * m,
+                  0.0);
+    // A's columns
+    for (int j = 0; j < c; ++j) {
+        double* col = x + static_cast<std::int64_t>(j) * r;
+        const int column = sn.first_column + j;
+        for (std::int64_t k = a_start_[at(column)]; k < a_start_[at(column) + 1]; ++k)
+            col[map[a_row_[at(k)]]] += a[a_index_[at(k)]];
+    }
+    // the children's update matrices, children in ascending order
+    int* rel = w.rel.data();
+    for (int k = child_start_[at(s)]; k < child_start_[at(s) + 1]; ++k) {
+        const Node ch = node_of(L, child_[at(k)]);
+        const int mc = ch.rows - ch.columns;
+        for (int t = 0; t < mc; ++t) rel[t] = map[ch.row[ch.columns + t]];
+        const double* src = child_cb[k - child_start_[at(s)]];
+        for (int jj = 0; jj < mc; ++jj) {
+            const int lj = rel[jj];
+            double* dst = lj < c ? x + static_cast<std::int64_t>(lj) * r
+                                 : U + static_cast<std::int64_t>(lj - c) * m - c;
+            for (int t = jj; t < mc; ++t) dst[rel[t]] += src[t - jj];
+            src += mc - jj;
+        }
+    }
+    int info = 0;
+    dpotrf_("L", &c, x, &r, &info, 1);
+    if (info != 0) return false;
+    if (ratio > 0.0)
+        for (int j = 0; j < c; ++j) {
+            const double l = x[static_cast<std::int64_t>(j) * r + j];
+            const std::int64_t d = diagonal_[at(sn.first_column + j)];
+            if (!(l * l > ratio * (d >= 0 ? a[d] : 0.0))) return false;
+        }
+    if (m == 0) return true;
+    const double one = 1.0, minus_one = -1.0;
+    dtrsm_("R", "L", "T", "N", &m, &c, &one, x, &r, x + c, &r, 1, 1, 1, 1);
+    dsyrk_("L", "N", &m, &c, &minus_one, x + c, &r, &one, U, &m, 1, 1);
+    for (int j = 0; j < m; ++j) {
+        const double* from = U + static_cast<std::int64_t>(j) * m + j;
+        cb = std::copy(from, from + (m - j), cb);
+    }
+    return true;
+}
+
+bool SupernodalFactor::run_subtrees(const cholmod_factor& L, const double* a, double ratio,
+                                    int list, Workspace& w,
+                                    std::vector<double*>& root_cb) const {
+    for (int r : lists_[at(list)]) {
+        std::size_t top = 0;  // update matrices on the stack
+        std::int64_t used = 0;
+        for (int d = first_descendant_[at(r)]; d <= r; ++d) {
+            const int children = child_start_[at(d) + 1] - child_start_[at(d)];
+            for (int k = 0; k < children; ++k)
+                w.children[at(k)] = w.stack.data() + w.entry[top - at(children) + at(k)];
+            const std::int64_t base = children > 0 ? w.entry[top - at(children)] : used;
+            double* cb = d == r ? root_cb[at(r)] : w.stack.data() + base;
+            if (!factor_node(L, d, a, ratio, w, w.children.data(), cb)) return false;
+            top -= at(children);
+            if (d == r) break;
+            const Node sn = node_of(L, d);
+            w.entry[top++] = base;
+            used = base + packed(sn.rows - sn.columns);
+        }
+    }
+    return true;
+}
+
+SupernodalFactor::Outcome SupernodalFactor::factorize(cholmod_factor& L, const double* a,
+                                                      double ratio) const {
+    if (!usable_) return Outcome::kNotPositiveDefinite;
+    const BlasWorkspace blas;  // the call's own, or a new one where no call holds one
+    if (!blas.ready()) return Outcome::kOutOfMemory;
+    try {
+        const auto S = at(nsuper_);
+        std::vector<std::unique_ptr<double[]>> block(S);  // the update matrices of roots, top
+        std::vector<double*> cb_of(S, nullptr);
+        for (const auto& list : lists_)
+            for (int r : list) {
+                const Node sn = node_of(L, r);
+                if (sn.rows == sn.columns) continue;
+                block[at(r)].reset(new double[at(packed(sn.rows - sn.columns))]);
+                cb_of[at(r)] = block[at(r)].get();
+            }
+        int max_children = 0;
+        for (int s = 0; s < nsuper_; ++s)
+            max_children = std::max(max_children, child_start_[at(s) + 1] - child_start_[at(s)]);
+        auto make_workspace = [&](const Buffers& b, std::int64_t nodes) {
+            Workspace w;
+            w.front.resize(at(b.front));
+            w.stack.resize(at(b.stack));
+            w.entry.resize(at(nodes));
+            w.map.resize(at(n_));
+            w.rel.resize(at(b.longest));
+            w.children.resize(at(max_children));
+            return w;
+        };
+
+        const int lists = static_cast<int>(lists_.size());
+        std::atomic<bool> failed{false};
+        {
+            // Room in the BLAS's pool for the team's threads; the team is as large as that.
+            const BlasTeamWorkspace room(threads_ > 1 ? lists - 1 : 0);
+            const int team = room.callers() + 1;
+            std::vector<Workspace> ws;
+            ws.reserve(at(team));
+            for (int p = 0; p < team; ++p) {
+                Buffers b;
+                std::int64_t nodes = 0;
+                for (int l = p; l < lists; l += team) {
+                    const Buffers bl = buffers_of_list(l);
+                    b.front = std::max(b.front, bl.front);
+                    b.stack = std::max(b.stack, bl.stack);
+                    b.longest = std::max(b.longest, bl.longest);
+                    for (int r : lists_[at(l)])
+                        nodes = std::max<std::int64_t>(nodes, r - first_descendant_[at(r)] + 1);
+                }
+                ws.push_back(make_workspace(b, nodes));
+            }
+            std::optional<BlasThreadPhase> one_thread;
+            if (threads_ > 1) one_thread.emplace(BlasThreadPhase::Mode::kOneThread);
+            run_parts(team, [&](int p) {
+                for (int l = p; l < lists && !failed.load(std::memory_order_relaxed); l += team)
+                    if (!run_subtrees(L, a, ratio, l, ws[at(p)], cb_of))
+                        failed.store(true, std::memory_order_relaxed);
+            });
+        }
+        if (failed.load()) return Outcome::kNotPositiveDefinite;
+        if (top_.empty()) return Outcome::kDone;
+
+        const BlasThreadPhase all_threads(BlasThreadPhase::Mode::kAllThreads);
+        Buffers tb;
+        tb.front = top_front_;
+        for (int s : top_) tb.longest = std::max(tb.longest, node_of(L, s).rows);
+        Workspace w = make_workspace(tb, 0);
+        for (int s : top_) {
+            const Node sn = node_of(L, s);
+            if (sn.rows > sn.columns) {
+                block[at(s)].reset(new double[at(packed(sn.rows - sn.columns))]);
+                cb_of[at(s)] = block[at(s)].get();
+            }
+            for (int k = child_start_[at(s)]; k < child_start_[at(s) + 1]; ++k)
+                w.children[at(k - child_start_[at(s)])] = cb_of[at(child_[at(k)])];
+            if (!factor_node(L, s, a, ratio, w, w.children.data(), cb_of[at(s)]))
+                return Outcome::kNotPositiveDefinite;
+            for (int k = child_start_[at(s)]; k < child_start_[at(s) + 1]; ++k) {
+                block[at(child_[at(k)])].reset();
+                cb_of[at(child_[at(k)])] = nullptr;
+            }
+        }
+        return Outcome::kDone;
+    } catch (const std::bad_alloc&) {
+        return Outcome::kOutOfMemory;
+    }
+}
+
+}  // namespace nsolverb::platform
