@@ -9,16 +9,22 @@
 //   call     the model, then one entry-point call: seconds, peak memory, eigenvalues
 //   phases   the model, the shifted matrix A = K - sigma S, then the layer's analysis (11),
 //            factorization (22) and solve (33, best of five) with the driver's settings
-//            ("analysis": the analysis alone, with the factor's size and flops)
+//            ("analysis": the analysis alone, with the factor's size and flops); "factored by"
+//            is "tree" (the Cholesky across the elimination tree), "CHOLMOD" or "MUMPS"
 //   machine  dgemm (n = 4000, best of three) and a triad a = b + s c over 3 x 256 MB
 //            (best of five, split over the thread count)
+//   split    (--split) the entry point's own body (sparse_eigen::solve_sparse_eigen) with its
+//            operator's sides timed: the analysis (phase 11, with A = K - sigma S), the
+//            factorization (22), the solves and their count, the products by M, and the rest
+//            (ARPACK's own work, the eigenvectors, set-up and release)
 // SciPy (bench/scipy_eigsh.py, /usr/bin/python3, one BLAS thread, its address space capped)
 // runs on the same matrices and shift (buckling mode for the buckling case).
 //
 //   eigen_speed_bench [--threads 1,4,15] [--scipy-memory-gb G] [--no-scipy] [--cases LIST]
-//                     [--eigenvalues FILE]
+//                     [--eigenvalues FILE] [--split]
 //     --cases        comma-separated names from the table below (default: all)
 //     --eigenvalues  append "case threads eigenvalues..." lines to FILE, to compare runs
+//     --split        a third child per row: the split of the call (a second table)
 //
 // Cases: sigma = 0 for the natural frequencies (K - sigma M positive definite: Cholesky);
 // "inside" puts sigma between the 5th and 6th natural frequencies' eigenvalues and "buckling"
@@ -49,6 +55,7 @@
 #include "nsolverb.h"
 #include "pardiso/pardiso.hpp"
 #include "pardiso/statistics.hpp"
+#include "arnoldi/arnoldi_control.hpp"
 #include "sparse_eigen/eigen_solution.hpp"
 #include "timing.hpp"
 
@@ -225,11 +232,80 @@ int child_phases(const Model& m, Kind kind, double sigma, bool analysis_only) {
     std::printf("analysis %.6f\nfactorization %.6f\nsolve %.6f\nsteps %d\nerror %d\n",
                 analysis, factorization, solve, layer.iparm[6], error);
     const auto st = platform::pardiso_statistics(layer.pt);
+    std::printf("across_tree %d\n", st ? int{st->across_tree} : -1);
     std::printf("cholesky %d\nfactor_entries %lld\nflops %.6g\npeak_mb %.1f\n",
                 st ? int{st->cholesky} : -1,
                 st ? static_cast<long long>(st->factor_entries) : -1LL,
                 st ? st->factorization_flops : -1.0, peak_mb());
     layer.run(-1, p, a.data(), b.data(), x.data());
+    return 0;
+}
+
+// ---- the split of one call: the entry point's body, its operator's sides timed
+
+struct Split {
+    double analysis = 0, factorization = 0, solves = 0, products = 0;
+    long solve_count = 0, product_count = 0;
+};
+Split* timed = nullptr;
+
+class TimedFactor : public sparse_eigen::SparseShiftedFactor<double> {
+public:
+    using SparseShiftedFactor::SparseShiftedFactor;
+
+    // phase 12 as its two steps, 11 and 22, each timed
+    bool factorize(const double* Sval, const double& sigma) {
+        double t0 = bench::now();
+        arnoldi::shift(aval_.data(), aval_.size(), K_.val, Sval, sigma);
+        double none = 0.0;
+        solver_.run(11, K_.n, aval_.data(), K_.ia, K_.ja, &none, &none, error_);
+        timed->analysis += bench::now() - t0;
+        if (*error_ != 0) return false;
+        t0 = bench::now();
+        solver_.run(22, K_.n, aval_.data(), K_.ia, K_.ja, &none, &none, error_);
+        timed->factorization += bench::now() - t0;
+        return *error_ == 0;
+    }
+    void solve(const double* b, double* x) {
+        const double t0 = bench::now();
+        SparseShiftedFactor::solve(b, x);
+        timed->solves += bench::now() - t0;
+        ++timed->solve_count;
+    }
+};
+
+struct TimedProduct : sparse::SymmetricCsrProduct<double> {
+    void operator()(const double* x, double* y) const {
+        const double t0 = bench::now();
+        SymmetricCsrProduct::operator()(x, y);
+        timed->products += bench::now() - t0;
+        ++timed->product_count;
+    }
+};
+
+int child_split(const Model& m, Kind kind, int nev, double sigma) {
+    const Pencil pen = pencil_of(m, kind);
+    const auto& p = pen.p;
+    const int ncv = ncv_of(nev, p.n);
+    std::vector<double> d(static_cast<std::size_t>(nev));
+    std::vector<double> z(static_cast<std::size_t>(nev) * static_cast<std::size_t>(p.n));
+    int info = 0, error = 0;
+    Split split;
+    timed = &split;
+    const sparse::CsrView<double> K{&p.n, p.K.data(), p.ia.data(), p.ja.data()};
+    const sparse::CsrView<double> S{&p.n, pen.S.data(), p.ia.data(), p.ja.data()};
+    const bool buckling = kind == Kind::kBuckling;
+    const double t0 = bench::now();
+    sparse_eigen::solve_sparse_eigen<arnoldi::SymmetricArnoldi, TimedFactor, TimedProduct>(
+        buckling ? sparse_eigen::kBuckling : sparse_eigen::kShiftInvert, &nev, pen.S.data(),
+        buckling ? K : S, K, &info, &error, &ncv, &sigma, d.data(), z.data());
+    const double total = bench::now() - t0;
+    std::printf("total %.6f\nanalysis %.6f\nfactorization %.6f\nsolves %.6f\nsolve_count %ld\n"
+                "products %.6f\nproduct_count %ld\nrest %.6f\ninfo %d\nerror %d\n",
+                total, split.analysis, split.factorization, split.solves, split.solve_count,
+                split.products, split.product_count,
+                total - split.analysis - split.factorization - split.solves - split.products,
+                info, error);
     return 0;
 }
 
@@ -430,11 +506,12 @@ int main(int argc, char** argv) {
         const Kind kind = kind_from(argv[6]);
         const double sigma = std::atof(argv[8]);
         if (what == "call") return child_call(m, kind, std::atoi(argv[7]), sigma);
+        if (what == "split") return child_split(m, kind, std::atoi(argv[7]), sigma);
         return child_phases(m, kind, sigma, what == "analysis");
     }
     std::vector<int> threads{1, 4, 15};
     int scipy_gb = 12;
-    bool with_scipy = true;
+    bool with_scipy = true, with_split = false;
     std::vector<std::string> names;
     std::FILE* eigenvalues = nullptr;
     for (int k = 1; k < argc; ++k) {
@@ -442,15 +519,18 @@ int main(int argc, char** argv) {
         if (a == "--threads" && k + 1 < argc) threads = parse_list(argv[++k]);
         else if (a == "--scipy-memory-gb" && k + 1 < argc) scipy_gb = std::atoi(argv[++k]);
         else if (a == "--no-scipy") with_scipy = false;
+        else if (a == "--split") with_split = true;
         else if (a == "--cases" && k + 1 < argc) names = split(argv[++k]);
         else if (a == "--eigenvalues" && k + 1 < argc) eigenvalues = std::fopen(argv[++k], "a");
         else {
             std::fprintf(stderr, "usage: %s [--threads 1,4,15] [--scipy-memory-gb G] "
-                                 "[--no-scipy] [--cases 35k-10,...] [--eigenvalues FILE]\n",
+                                 "[--no-scipy] [--cases 35k-10,...] [--eigenvalues FILE] "
+                                 "[--split]\n",
                          argv[0]);
             return 2;
         }
     }
+    std::vector<std::string> split_rows;
     std::vector<Case> cases;
     for (const auto& c : all_cases())
         if (names.empty() || std::find(names.begin(), names.end(), c.name) != names.end())
@@ -471,7 +551,7 @@ int main(int argc, char** argv) {
     }
     std::printf("\n| case | n | nev | sigma | threads | call s | peak MB | before MB | bound MB "
                 "| error | analysis s | factor s | factor GF/s | %% dgemm | solve s | steps | GB/s "
-                "| %% triad | Cholesky | vs 1 thread | SciPy s | SciPy MB | speed-up "
+                "| %% triad | factored by | vs 1 thread | SciPy s | SciPy MB | speed-up "
                 "| vs SciPy |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
                 "---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
@@ -507,6 +587,25 @@ int main(int argc, char** argv) {
             phase_args.insert(phase_args.end(), model_args.begin(), model_args.end());
             const ChildResult call = run_child(call_args, t);
             const ChildResult ph = run_child(phase_args, t);
+            if (with_split) {
+                std::vector<std::string> split_args{"--child", "split"};
+                split_args.insert(split_args.end(), model_args.begin(), model_args.end());
+                const Fields sp_f = run_child(split_args, t).fields;
+                const double total = number(sp_f, "total");
+                char row[512];
+                std::snprintf(row, sizeof row,
+                              "| %s | %d | %.2f | %.2f (%.0f%%) | %.2f (%.0f%%) | %.2f (%.0f%%) "
+                              "| %s | %.2f (%.0f%%) | %.2f (%.0f%%) |",
+                              c.name.c_str(), t, total, number(sp_f, "analysis"),
+                              100.0 * number(sp_f, "analysis") / total,
+                              number(sp_f, "factorization"),
+                              100.0 * number(sp_f, "factorization") / total,
+                              number(sp_f, "solves"), 100.0 * number(sp_f, "solves") / total,
+                              sp_f.count("solve_count") ? sp_f.at("solve_count").c_str() : "-",
+                              number(sp_f, "products"), 100.0 * number(sp_f, "products") / total,
+                              number(sp_f, "rest"), 100.0 * number(sp_f, "rest") / total);
+                split_rows.emplace_back(row);
+            }
             const Fields& f = call.fields;
             const Fields& g = ph.fields;
             const auto d = values(f, "d");
@@ -526,6 +625,11 @@ int main(int argc, char** argv) {
             const double bound_mb = 1.2 * (factor_mb + 8.0 * n * ncv / 1048576.0 + host_mb);
             const double fgfs = number(g, "flops") / number(g, "factorization") / 1e9;
             const double sgbs = 2.0 * 8.0 * number(g, "factor_entries") / number(g, "solve") / 1e9;
+            const std::string factored = !g.count("cholesky")        ? "-"
+                                         : g.at("cholesky") != "1"   ? "MUMPS"
+                                         : g.count("across_tree") != 0 && g.at("across_tree") == "1"
+                                             ? "tree"
+                                             : "CHOLMOD";
             std::printf("| %s | %.0f | %d | %.4g | %d | %.2f | %.0f | %.0f | %.0f | %s | %.2f "
                         "| %.2f | %.1f | %.0f%% | %.3f | %s | %.1f | %.0f%% | %s | %.1e ",
                         c.name.c_str(), n, c.nev, sigma, t, number(f, "seconds"),
@@ -535,8 +639,7 @@ int main(int argc, char** argv) {
                         100.0 * fgfs / number(machine[t], "dgemm_gflops"), number(g, "solve"),
                         g.count("steps") ? g.at("steps").c_str() : "-", sgbs,
                         100.0 * sgbs / number(machine[t], "triad_gbs"),
-                        g.count("cholesky") ? g.at("cholesky").c_str() : "-",
-                        max_relative_difference(d, first));
+                        factored.c_str(), max_relative_difference(d, first));
             if (sp.ran && t == threads.front())
                 std::printf("| %.2f | %.0f | %.1fx | %.1e |\n", sp.seconds, sp.peak_mb,
                             sp.seconds / number(f, "seconds"), max_relative_difference(d, sp.d));
@@ -548,6 +651,12 @@ int main(int argc, char** argv) {
         }
     }
     if (eigenvalues != nullptr) std::fclose(eigenvalues);
+    if (with_split) {
+        std::printf("\n| case | threads | body s | analysis s | factorization s | solves s "
+                    "| solves | products s | rest s |\n|---|---:|---:|---:|---:|---:|---:|---:|"
+                    "---:|\n");
+        for (const auto& row : split_rows) std::printf("%s\n", row.c_str());
+    }
     if (getloadavg(load, 3) < 0) load[0] = NAN;
     std::printf("\nload average at end %.2f %.2f %.2f\n", load[0], load[1], load[2]);
 }

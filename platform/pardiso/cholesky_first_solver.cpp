@@ -114,6 +114,7 @@ public:
         PardisoStatistics st;
         st.factorized = factorized();
         st.cholesky = factored_by_cholesky_;
+        st.across_tree = factored_by_cholesky_ && cholesky_->factorized_across_tree();
         if (cholesky_) {
             st.estimated_in_core_mb = cholesky_->factorization_bytes() >> 20;
             st.factor_entries = cholesky_->factor_entries();

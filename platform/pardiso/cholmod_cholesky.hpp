@@ -53,6 +53,8 @@ public:
     // offers a split, otherwise it is CHOLMOD's.
     Outcome factorize(const double* a, double null_pivot_ratio);
     bool factorized() const { return factorized_; }
+    // Whether the factor was computed across the elimination tree (else by CHOLMOD).
+    bool factorized_across_tree() const { return factorized_ && tree_.has_value(); }
 
     // Overwrites the k columns of v (n values each) with inv(A) v. false when CHOLMOD fails
     // (out of memory). One column is solved across the elimination tree on as many threads as

@@ -12,7 +12,8 @@ namespace nsolverb::platform {
 
 struct PardisoStatistics {
     bool factorized = false;
-    bool cholesky = false;                      // factored by CHOLMOD's Cholesky (else MUMPS)
+    bool cholesky = false;                      // factored by the Cholesky (else MUMPS)
+    bool across_tree = false;                   // the Cholesky across the elimination tree
     bool out_of_core = false;                   // the factor is in files
     std::string ooc_folder;                     // the handle's private folder ("" when none)
     std::int64_t estimated_in_core_mb = 0;      // INFOG(16), after analysis

@@ -45,12 +45,13 @@ double flops_of(const Node& sn) {
 
 // One thread's work arrays (allocated before the team starts: its parts may not throw).
 struct SupernodalFactor::Workspace {
-    std::vector<double> front;      // the update matrix being computed, square
-    std::vector<double> stack;      // packed update matrices waiting for their parent
-    std::vector<std::int64_t> entry;  // where each of them starts in `stack`
-    std::vector<int> map;           // per row of L: its row in the current front
-    std::vector<int> rel;           // a child's rows in its parent's front
-    std::vector<const double*> children;
+    std::unique_ptr<double[]> front;        // the update matrix being computed, square
+    std::unique_ptr<double[]> stack;        // packed update matrices waiting for their parent
+    std::unique_ptr<std::int64_t[]> entry;  // where each of them starts in `stack`
+    std::unique_ptr<int[]> map;             // per row of L: its row in the current front
+    std::unique_ptr<int[]> rel;             // the children's rows in their parent's front
+    std::unique_ptr<const int*[]> child_rel;  // where each child's start in `rel`
+    std::unique_ptr<const double*[]> children;
 };
 
 SupernodalFactor::SupernodalFactor(const cholmod_factor& L, const int* colptr,
@@ -166,7 +167,7 @@ SupernodalFactor::SupernodalFactor(const cholmod_factor& L, const int* colptr,
             const Node sn = node_of(L, d);
             const std::int64_t m = sn.rows - sn.columns;
             b.front = std::max(b.front, m * m);
-            b.longest = std::max(b.longest, sn.rows);
+            b.longest = std::max(b.longest, child_update_rows_of(L, d));
             for (int k = child_start_[at(d)]; k < child_start_[at(d) + 1]; ++k) {
                 stacked -= held.back();
                 held.pop_back();
@@ -196,26 +197,35 @@ SupernodalFactor::SupernodalFactor(const cholmod_factor& L, const int* colptr,
     const auto* perm = static_cast<const int*>(L.Perm);
     std::vector<int> position(N);
     for (int k = 0; k < n_; ++k) position[at(perm[k])] = k;
-    const std::int64_t nnz = colptr[n_];
+    const int nnz = colptr[n_];
     a_start_.assign(N + 1, 0);
     diagonal_.assign(N, -1);
     for (int c = 0; c < n_; ++c)
-        for (std::int64_t k = colptr[c]; k < colptr[c + 1]; ++k)
+        for (int k = colptr[c]; k < colptr[c + 1]; ++k)
             ++a_start_[at(std::min(position[at(c)], position[at(rowind[k])])) + 1];
     for (std::size_t j = 0; j < N; ++j) a_start_[j + 1] += a_start_[j];
     a_row_.resize(at(nnz));
     a_index_.resize(at(nnz));
-    std::vector<std::int64_t> next(a_start_.begin(), a_start_.end() - 1);
+    std::vector<int> next(a_start_.begin(), a_start_.end() - 1);
     for (int c = 0; c < n_; ++c)
-        for (std::int64_t k = colptr[c]; k < colptr[c + 1]; ++k) {
+        for (int k = colptr[c]; k < colptr[c + 1]; ++k) {
             const int i = position[at(c)], j = position[at(rowind[k])];
             const int column = std::min(i, j);
-            const std::int64_t e = next[at(column)]++;
+            const int e = next[at(column)]++;
             a_row_[at(e)] = std::max(i, j);
             a_index_[at(e)] = k;
             if (i == j) diagonal_[at(column)] = k;
         }
     usable_ = true;
+}
+
+int SupernodalFactor::child_update_rows_of(const cholmod_factor& L, int s) const {
+    int rows = 0;
+    for (int k = child_start_[at(s)]; k < child_start_[at(s) + 1]; ++k) {
+        const Node ch = node_of(L, child_[at(k)]);
+        rows += ch.rows - ch.columns;
+    }
+    return rows;
 }
 
 SupernodalFactor::Buffers SupernodalFactor::buffers_of_list(int list) const {
@@ -231,66 +241,132 @@ SupernodalFactor::Buffers SupernodalFactor::buffers_of_list(int list) const {
 
 std::int64_t SupernodalFactor::workspace_bytes() const {
     if (!usable_) return 0;
-    std::int64_t bytes = 8 * (top_front_ + top_peak_);
+    // the subtrees' phase (at most one workspace per list) or the top part's, and the pattern
+    std::int64_t subtrees = 8 * roots_cb_;
     for (int l = 0; l < static_cast<int>(lists_.size()); ++l) {
         const Buffers b = buffers_of_list(l);
-        bytes += 8 * (b.front + b.stack) + 4 * (std::int64_t{n_} + b.longest);
+        subtrees += 8 * (b.front + b.stack) + 4 * (std::int64_t{n_} + b.longest);
     }
-    return bytes;
+    const std::int64_t top = 8 * (top_front_ + top_peak_) + 4 * std::int64_t{n_};
+    const auto pattern = static_cast<std::int64_t>(4 * (a_start_.size() + diagonal_.size()) +
+                                                   8 * a_row_.size());
+    return std::max(subtrees, top) + pattern;
 }
 
-bool SupernodalFactor::factor_node(const cholmod_factor& L, int s, const double* a,
-                                   double ratio, Workspace& w,
-                                   const double* const* child_cb, double* cb) const {
+namespace {
+
+// The first column of each of `parts` ranges of a front's columns 0..r-1 that hold about as
+// many of the front's lower triangle each (column j holds r - j), and r at the end.
+std::vector<int> column_ranges(int r, int parts) {
+    std::vector<int> first(at(parts) + 1, r);
+    const double total = 0.5 * r * (r + 1.0);
+    int j = 0;
+    double sum = 0.0;
+    first[0] = 0;
+    for (int p = 1; p < parts; ++p) {
+        while (j < r && sum < total * p / parts) sum += r - j++;
+        first[at(p)] = j;
+    }
+    return first;
+}
+
+}  // namespace
+
+void SupernodalFactor::assemble(const cholmod_factor& L, int s, const double* a,
+                                const int* map, const double* const* child_cb,
+                                const int* const* child_rel, double* U, int lo, int hi) const {
     const Node sn = node_of(L, s);
     const int c = sn.columns, r = sn.rows, m = r - c;
     double* x = sn.x;
-    double* U = w.front.data();
-    int* map = w.map.data();
-    for (int i = 0; i < r; ++i) map[sn.row[i]] = i;
-    std::fill(x, x + static_cast<std::int64_t>(r) * c, 0.0);
-    for (int j = 0; j < m; ++j)
-        std::fill(U + static_cast<std::int64_t>(j) * m + j, U + static_cast<std::int64_t>(j + 1) * m,
-                  0.0);
+    for (int j = lo; j < hi; ++j) {
+        if (j < c)
+            std::fill(x + static_cast<std::int64_t>(j) * r, x + static_cast<std::int64_t>(j + 1) * r,
+                      0.0);
+        else
+            std::fill(U + static_cast<std::int64_t>(j - c) * m + (j - c),
+                      U + static_cast<std::int64_t>(j - c + 1) * m, 0.0);
+    }
     // A's columns
-    for (int j = 0; j < c; ++j) {
+    for (int j = lo; j < std::min(hi, c); ++j) {
         double* col = x + static_cast<std::int64_t>(j) * r;
         const int column = sn.first_column + j;
-        for (std::int64_t k = a_start_[at(column)]; k < a_start_[at(column) + 1]; ++k)
+        for (int k = a_start_[at(column)]; k < a_start_[at(column) + 1]; ++k)
             col[map[a_row_[at(k)]]] += a[a_index_[at(k)]];
     }
-    // the children's update matrices, children in ascending order
-    int* rel = w.rel.data();
+    // the children's update matrices, children in ascending order; the columns of a child
+    // that fall in lo..hi-1 are a range, as its rows are ascending in the front too
     for (int k = child_start_[at(s)]; k < child_start_[at(s) + 1]; ++k) {
         const Node ch = node_of(L, child_[at(k)]);
-        const int mc = ch.rows - ch.columns;
-        for (int t = 0; t < mc; ++t) rel[t] = map[ch.row[ch.columns + t]];
-        const double* src = child_cb[k - child_start_[at(s)]];
-        for (int jj = 0; jj < mc; ++jj) {
+        const std::int64_t mc = ch.rows - ch.columns;
+        const int* rel = child_rel[k - child_start_[at(s)]];
+        const auto j0 = std::lower_bound(rel, rel + mc, lo) - rel;
+        const auto j1 = std::lower_bound(rel + j0, rel + mc, hi) - rel;
+        const double* src = child_cb[k - child_start_[at(s)]] + j0 * mc - j0 * (j0 - 1) / 2;
+        for (std::int64_t jj = j0; jj < j1; ++jj) {
             const int lj = rel[jj];
             double* dst = lj < c ? x + static_cast<std::int64_t>(lj) * r
                                  : U + static_cast<std::int64_t>(lj - c) * m - c;
-            for (int t = jj; t < mc; ++t) dst[rel[t]] += src[t - jj];
+            for (std::int64_t t = jj; t < mc; ++t) dst[rel[t]] += src[t - jj];
             src += mc - jj;
         }
     }
+}
+
+bool SupernodalFactor::factor_front(const cholmod_factor& L, int s, const double* a,
+                                    double ratio, double* U) const {
+    const Node sn = node_of(L, s);
+    const int c = sn.columns, r = sn.rows, m = r - c;
+    double* x = sn.x;
     int info = 0;
     dpotrf_("L", &c, x, &r, &info, 1);
     if (info != 0) return false;
     if (ratio > 0.0)
         for (int j = 0; j < c; ++j) {
             const double l = x[static_cast<std::int64_t>(j) * r + j];
-            const std::int64_t d = diagonal_[at(sn.first_column + j)];
+            const int d = diagonal_[at(sn.first_column + j)];
             if (!(l * l > ratio * (d >= 0 ? a[d] : 0.0))) return false;
         }
     if (m == 0) return true;
     const double one = 1.0, minus_one = -1.0;
     dtrsm_("R", "L", "T", "N", &m, &c, &one, x, &r, x + c, &r, 1, 1, 1, 1);
     dsyrk_("L", "N", &m, &c, &minus_one, x + c, &r, &one, U, &m, 1, 1);
-    for (int j = 0; j < m; ++j) {
-        const double* from = U + static_cast<std::int64_t>(j) * m + j;
+    return true;
+}
+
+namespace {
+
+// Columns lo..hi-1 of the square update matrix U (m x m) into its packed copy.
+void pack(const double* U, std::int64_t m, double* cb, std::int64_t lo, std::int64_t hi) {
+    cb += lo * m - lo * (lo - 1) / 2;
+    for (std::int64_t j = lo; j < hi; ++j) {
+        const double* from = U + j * m + j;
         cb = std::copy(from, from + (m - j), cb);
     }
+}
+
+}  // namespace
+
+int* SupernodalFactor::child_rows(const cholmod_factor& L, int s, const int* map, int* rel,
+                                  const int** child_rel) const {
+    for (int k = child_start_[at(s)]; k < child_start_[at(s) + 1]; ++k) {
+        const Node ch = node_of(L, child_[at(k)]);
+        child_rel[k - child_start_[at(s)]] = rel;
+        for (int t = ch.columns; t < ch.rows; ++t) *rel++ = map[ch.row[t]];
+    }
+    return rel;
+}
+
+bool SupernodalFactor::factor_node(const cholmod_factor& L, int s, const double* a,
+                                   double ratio, Workspace& w,
+                                   const double* const* child_cb, double* cb) const {
+    const Node sn = node_of(L, s);
+    int* map = w.map.get();
+    for (int i = 0; i < sn.rows; ++i) map[sn.row[i]] = i;
+    child_rows(L, s, map, w.rel.get(), w.child_rel.get());
+    assemble(L, s, a, map, child_cb, w.child_rel.get(), w.front.get(), 0, sn.rows);
+    if (!factor_front(L, s, a, ratio, w.front.get())) return false;
+    const int m = sn.rows - sn.columns;
+    if (m > 0) pack(w.front.get(), m, cb, 0, m);
     return true;
 }
 
@@ -303,10 +379,10 @@ bool SupernodalFactor::run_subtrees(const cholmod_factor& L, const double* a, do
         for (int d = first_descendant_[at(r)]; d <= r; ++d) {
             const int children = child_start_[at(d) + 1] - child_start_[at(d)];
             for (int k = 0; k < children; ++k)
-                w.children[at(k)] = w.stack.data() + w.entry[top - at(children) + at(k)];
+                w.children[at(k)] = w.stack.get() + w.entry[top - at(children) + at(k)];
             const std::int64_t base = children > 0 ? w.entry[top - at(children)] : used;
-            double* cb = d == r ? root_cb[at(r)] : w.stack.data() + base;
-            if (!factor_node(L, d, a, ratio, w, w.children.data(), cb)) return false;
+            double* cb = d == r ? root_cb[at(r)] : w.stack.get() + base;
+            if (!factor_node(L, d, a, ratio, w, w.children.get(), cb)) return false;
             top -= at(children);
             if (d == r) break;
             const Node sn = node_of(L, d);
@@ -337,13 +413,15 @@ SupernodalFactor::Outcome SupernodalFactor::factorize(cholmod_factor& L, const d
         for (int s = 0; s < nsuper_; ++s)
             max_children = std::max(max_children, child_start_[at(s) + 1] - child_start_[at(s)]);
         auto make_workspace = [&](const Buffers& b, std::int64_t nodes) {
+            // not initialised: each thread touches its own pages first
             Workspace w;
-            w.front.resize(at(b.front));
-            w.stack.resize(at(b.stack));
-            w.entry.resize(at(nodes));
-            w.map.resize(at(n_));
-            w.rel.resize(at(b.longest));
-            w.children.resize(at(max_children));
+            w.front.reset(new double[at(b.front)]);
+            w.stack.reset(new double[at(b.stack)]);
+            w.entry.reset(new std::int64_t[at(nodes)]);
+            w.map.reset(new int[at(n_)]);
+            w.rel.reset(new int[at(b.longest)]);
+            w.child_rel.reset(new const int*[at(max_children)]);
+            w.children.reset(new const double*[at(max_children)]);
             return w;
         };
 
@@ -382,18 +460,36 @@ SupernodalFactor::Outcome SupernodalFactor::factorize(cholmod_factor& L, const d
         const BlasThreadPhase all_threads(BlasThreadPhase::Mode::kAllThreads);
         Buffers tb;
         tb.front = top_front_;
-        for (int s : top_) tb.longest = std::max(tb.longest, node_of(L, s).rows);
+        for (int s : top_)
+            tb.longest = std::max(tb.longest, child_update_rows_of(L, s));
         Workspace w = make_workspace(tb, 0);
         for (int s : top_) {
             const Node sn = node_of(L, s);
-            if (sn.rows > sn.columns) {
-                block[at(s)].reset(new double[at(packed(sn.rows - sn.columns))]);
+            const int m = sn.rows - sn.columns;
+            if (m > 0) {
+                block[at(s)].reset(new double[at(packed(m))]);
                 cb_of[at(s)] = block[at(s)].get();
             }
             for (int k = child_start_[at(s)]; k < child_start_[at(s) + 1]; ++k)
                 w.children[at(k - child_start_[at(s)])] = cb_of[at(child_[at(k)])];
-            if (!factor_node(L, s, a, ratio, w, w.children.data(), cb_of[at(s)]))
-                return Outcome::kNotPositiveDefinite;
+            for (int i = 0; i < sn.rows; ++i) w.map[at(sn.row[i])] = i;
+            child_rows(L, s, w.map.get(), w.rel.get(), w.child_rel.get());
+            // The assembly and the packing read and write memory only: on a team of their
+            // own, the front's columns split between its threads (each column's sums in the
+            // same order whatever the split).
+            const int parts = static_cast<double>(sn.rows) * sn.rows > 1e6 ? threads_ : 1;
+            const std::vector<int> columns = column_ranges(sn.rows, parts);
+            run_parts(parts, [&](int p) {
+                assemble(L, s, a, w.map.get(), w.children.get(), w.child_rel.get(),
+                         w.front.get(), columns[at(p)], columns[at(p) + 1]);
+            });
+            if (!factor_front(L, s, a, ratio, w.front.get())) return Outcome::kNotPositiveDefinite;
+            if (m > 0) {
+                const std::vector<int> update = column_ranges(m, parts);
+                run_parts(parts, [&](int p) {
+                    pack(w.front.get(), m, cb_of[at(s)], update[at(p)], update[at(p) + 1]);
+                });
+            }
             for (int k = child_start_[at(s)]; k < child_start_[at(s) + 1]; ++k) {
                 block[at(child_[at(k)])].reset();
                 cb_of[at(child_[at(k)])] = nullptr;

@@ -55,13 +55,24 @@ private:
     struct Buffers {
         std::int64_t front = 0;  // the square update matrix, entries
         std::int64_t stack = 0;  // the packed update matrices waiting for their parent
-        int longest = 0;         // the most off-diagonal rows of a supernode
+        int longest = 0;         // the most rows of a supernode's children's update matrices
     };
+    // One front: the map (rows of L to rows of the front) and the children's rows in it
+    // first, then its columns lo..hi-1 assembled, then the dense factorization (false: not
+    // positive definite), then its update matrix packed.
+    int* child_rows(const cholmod_factor& L, int s, const int* map, int* rel,
+                    const int** child_rel) const;
+    void assemble(const cholmod_factor& L, int s, const double* a, const int* map,
+                  const double* const* child_cb, const int* const* child_rel, double* U, int lo,
+                  int hi) const;
+    bool factor_front(const cholmod_factor& L, int s, const double* a, double ratio,
+                      double* U) const;
     bool factor_node(const cholmod_factor& L, int s, const double* a, double ratio,
                      Workspace& w, const double* const* child_cb, double* cb) const;
     bool run_subtrees(const cholmod_factor& L, const double* a, double ratio, int list,
                       Workspace& w, std::vector<double*>& root_cb) const;
     Buffers buffers_of_list(int list) const;
+    int child_update_rows_of(const cholmod_factor& L, int s) const;  // children's rows, added
 
     int n_ = 0, nsuper_ = 0, threads_ = 1;
     bool usable_ = false;
@@ -74,10 +85,8 @@ private:
     std::vector<Buffers> subtree_buffers_;  // per root of a subtree (indexed by supernode)
     std::int64_t top_front_ = 0, top_peak_ = 0, roots_cb_ = 0;
     // P A P^T's lower triangle by columns of L: rows (in L's order) and entries of a
-    std::vector<std::int64_t> a_start_;
-    std::vector<int> a_row_;
-    std::vector<std::int64_t> a_index_;
-    std::vector<std::int64_t> diagonal_;  // per column of L: its entry of a, -1 when not stored
+    std::vector<int> a_start_, a_row_, a_index_;
+    std::vector<int> diagonal_;  // per column of L: its entry of a, -1 when not stored
 };
 
 }  // namespace nsolverb::platform
