@@ -219,6 +219,12 @@ SupernodalFactor::SupernodalFactor(const cholmod_factor& L, const int* colptr,
     usable_ = true;
 }
 
+bool SupernodalFactor::in_top_part(const cholmod_factor& L, int j) const {
+    const auto* super = static_cast<const int*>(L.super);
+    const int s = static_cast<int>(std::upper_bound(super, super + nsuper_ + 1, j) - super) - 1;
+    return std::binary_search(top_.begin(), top_.end(), s);
+}
+
 int SupernodalFactor::child_update_rows_of(const cholmod_factor& L, int s) const {
     int rows = 0;
     for (int k = child_start_[at(s)]; k < child_start_[at(s) + 1]; ++k) {

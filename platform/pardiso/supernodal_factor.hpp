@@ -41,7 +41,10 @@ public:
     SupernodalFactor(const cholmod_factor& L, const int* colptr, const int* rowind, int threads);
     bool usable() const { return usable_; }
 
-    // What a factorization takes beside L, in bytes, at its peak.
+    // Whether column j of L (in L's order) is in the top part, rather than in a subtree.
+    bool in_top_part(const cholmod_factor& L, int j) const;
+
+    // What a factorization takes beside L, in bytes, at its peak (with the pattern held here).
     std::int64_t workspace_bytes() const;
 
     // Fills L's values (L numeric: x allocated, xsize entries) from the values a of the

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <barrier>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "countdown_allocator.hpp"
 #include "elastic_hex.hpp"
 #include "hex_grid.hpp"
 #include "pardiso/statistics.hpp"
@@ -17,6 +19,9 @@
 #include "random_vector.hpp"
 #include "reference_lapack.hpp"
 #include "sparse_products.hpp"
+#include "threads/blas_threads.hpp"
+
+extern "C" int openblas_get_num_threads(void);
 
 namespace {
 
@@ -70,13 +75,16 @@ struct ShiftCase {
     bool cholesky;            // which factorization must serve the solves
 };
 
-// Below the spectrum K - sigma M is positive definite; inside it, indefinite.
+// Below the spectrum K - sigma M is positive definite: the Cholesky, across the elimination tree
+// where the BLAS has threads; inside it, indefinite: the Cholesky finds a pivot that is not
+// positive (just above the first eigenvalue, among the last ones) and MUMPS factors.
 TEST(PardisoCholesky, PositiveDefiniteByCholeskyIndefiniteByTheFallbackBothAsLapack) {
     const int nx = 7, ny = 6, nz = 5;
     const double first = nsolverb::models::laplace_hex_grid_eigenvalues(nx, ny, nz, 1)[0];
     const std::vector<ShiftCase> cases{{"sigma 0", 0.0, true},
                                        {"sigma below the spectrum", -3.0, true},
                                        {"sigma just below the first", 0.9, true},
+                                       {"sigma just above the first", 1.1, false},
                                        {"sigma inside the spectrum", 4.37, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,6 +99,7 @@ TEST(PardisoCholesky, PositiveDefiniteByCholeskyIndefiniteByTheFallbackBothAsLap
         const auto stats = nsolverb::platform::pardiso_statistics(solver.handle());
         ASSERT_TRUE(stats.has_value());
         EXPECT_EQ(stats->cholesky, c.cholesky);
+        EXPECT_EQ(stats->across_tree, c.cholesky && nsolverb::platform::blas_threads() > 1);
         if (!c.cholesky) {
             EXPECT_GT(stats->negative_pivots, 0);
         }
@@ -213,8 +222,42 @@ TEST(PardisoCholesky, RefinementRunsOnlyWhenTheSolutionNeedsIt) {
     EXPECT_GT(unrefined_residual, 1e-15);
 }
 
+// Every allocation of a Cholesky's analysis, factorization and solve failed in turn, the
+// factorization across the tree among them: each ends with -2, or with the right solution
+// where the failure only cost a team its threads, and leaves nothing allocated.
+TEST(PardisoCholesky, EveryAllocationFailedInTurnEndsWithMinusTwoAndLeavesNothing) {
+    namespace countdown = nsolverb::test::countdown;
+    const Matrix m = laplace_shifted(9, 8, 7, 0.0);
+    const Vec b = random_vector(at(m.n), 17);
+    int failures = 0;
+    for (long k = 1;; ++k) {
+        SCOPED_TRACE("allocation " + std::to_string(k));
+        Vec x(b.size()), bb = b;
+        int error = 0;
+        bool reached = false;
+        const long outstanding = countdown::outstanding();
+        {
+            PardisoDriver solver(-2);
+            countdown::arm(k);
+            error = solver.run(13, m.n, m.a.data(), m.ia.data(), m.ja.data(), 1, bb.data(),
+                               x.data());
+            reached = countdown::disarm();
+        }
+        EXPECT_EQ(countdown::outstanding(), outstanding);
+        if (error == -2) {
+            ++failures;
+            continue;
+        }
+        ASSERT_EQ(error, 0);
+        EXPECT_LT(residual(m, x, b), 1e-14);
+        if (!reached) break;  // every allocation of the call has failed once
+    }
+    EXPECT_GT(failures, 0);
+}
+
 // Positive definite factors need no lock: eight threads factor and solve at once and each
-// gets, to the last bit, what it gets alone.
+// gets, to the last bit, what it gets alone, though their teams set the BLAS's thread count to
+// one now and then; the count and the environment are the host's afterwards.
 TEST(PardisoCholesky, EightThreadsAtOnceGetTheirSerialResults) {
     constexpr int kThreads = 8;
     std::vector<Matrix> matrices;
@@ -223,6 +266,9 @@ TEST(PardisoCholesky, EightThreadsAtOnceGetTheirSerialResults) {
         matrices.push_back(laplace_shifted(9 + t % 3, 8, 6 + t / 3, -1.0 * t));
         rhs.push_back(random_vector(at(matrices.back().n), 50 + static_cast<unsigned>(t)));
     }
+    const int blas_count = openblas_get_num_threads();
+    const char* variable = std::getenv("OPENBLAS_NUM_THREADS");
+    const std::string environment = variable != nullptr ? variable : "(unset)";
     auto solve = [&](int t, Vec& x, bool& cholesky) {
         const Matrix& m = matrices[at(t)];
         PardisoDriver solver(PardisoMatrixType::kRealSymmetricIndefinite, 1);
@@ -231,7 +277,8 @@ TEST(PardisoCholesky, EightThreadsAtOnceGetTheirSerialResults) {
         const int error =
             solver.run(13, m.n, m.a.data(), m.ia.data(), m.ja.data(), 1, b.data(), x.data());
         const auto stats = nsolverb::platform::pardiso_statistics(solver.handle());
-        cholesky = stats && stats->cholesky;
+        cholesky = stats && stats->cholesky &&
+                   stats->across_tree == (nsolverb::platform::blas_threads() > 1);
         return error;
     };
     std::vector<Vec> alone(kThreads), together(kThreads);
@@ -262,6 +309,9 @@ TEST(PardisoCholesky, EightThreadsAtOnceGetTheirSerialResults) {
         EXPECT_EQ(together[at(t)], alone[at(t)]) << "thread " << t;
         EXPECT_LT(residual(matrices[at(t)], together[at(t)], rhs[at(t)]), 1e-14);
     }
+    EXPECT_EQ(openblas_get_num_threads(), blas_count);
+    variable = std::getenv("OPENBLAS_NUM_THREADS");
+    EXPECT_EQ(variable != nullptr ? variable : "(unset)", environment);
 }
 
 }  // namespace
