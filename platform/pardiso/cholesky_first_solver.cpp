@@ -42,6 +42,7 @@ public:
         perm_in_ = std::move(perm_in);
         if (perm_in_.size() == static_cast<std::size_t>(n) && !has_repeated_entries(n, ia, ja)) {
             cholesky_.emplace();
+            residual_product_.emplace(n);
             const auto outcome = cholesky_->analyse(n, ia, ja, perm_in_);
             if (outcome == CholmodCholesky::Outcome::kOutOfMemory) return fail(kNotEnoughMemory);
             if (outcome != CholmodCholesky::Outcome::kDone) cholesky_.reset();
@@ -92,9 +93,9 @@ public:
             return cholesky_->solve(k, v) ? kSuccess : kNotEnoughMemory;
         };
         const ResidualMatrix<double> A{[this](const double* v, double* y) {
-                                           const char uplo = 'U';
-                                           mkl_dcsrsymv(&uplo, &n_, values_.data(),
-                                                        row_starts_.data(), cols_.data(), v, y);
+                                           residual_product_->multiply(n_, values_.data(),
+                                                                       row_starts_.data(),
+                                                                       cols_.data(), v, y);
                                        },
                                        norm_inf_};
         const int err = refined_solve(n_, nrhs, static_cast<const double*>(b),
@@ -137,6 +138,7 @@ private:
 
     void reset() {
         cholesky_.reset();
+        residual_product_.reset();
         mumps_.reset();
         values_.clear();
         factored_by_cholesky_ = false;
@@ -144,6 +146,7 @@ private:
     }
 
     std::optional<CholmodCholesky> cholesky_;  // while the Cholesky may still factor
+    std::optional<SymmetricProductTeam> residual_product_;  // A x for the refinement
     std::unique_ptr<SolverHandle> mumps_;      // once MUMPS has analysed
     std::vector<int> row_starts_, cols_;       // the host's pattern (one-based CSR)
     std::vector<int> perm_in_;                 // the layer's order, for both

@@ -116,21 +116,30 @@ double CholmodCholesky::factorization_flops() const { return common_.fl; }
 
 CholmodCholesky::Outcome CholmodCholesky::factorize(const double* a, double null_pivot_ratio) {
     factorized_ = false;
+    across_tree_ = false;
     parallel_.reset();
     if (factor_ == nullptr) return Outcome::kFailed;
     const int threads = blas_threads();
     Outcome outcome = Outcome::kDone;
+    bool by_cholmod = !tree_;
     if (tree_) {
         if (!cholmod_change_factor(CHOLMOD_REAL, 1, 1, 1, 1, factor_, &common_))
             return outcome_of(common_.status);
         switch (tree_->factorize(*factor_, a, null_pivot_ratio)) {
-            case SupernodalFactor::Outcome::kDone: factor_->minor = factor_->n; break;
+            case SupernodalFactor::Outcome::kDone:
+                factor_->minor = factor_->n;
+                across_tree_ = true;
+                break;
             case SupernodalFactor::Outcome::kNotPositiveDefinite:
                 outcome = Outcome::kNotPositiveDefinite;
                 break;
-            case SupernodalFactor::Outcome::kOutOfMemory: outcome = Outcome::kOutOfMemory; break;
+            case SupernodalFactor::Outcome::kOutOfMemory:
+                // CHOLMOD's factorization needs less besides the factor: it has the last word
+                by_cholmod = true;
+                break;
         }
-    } else {
+    }
+    if (by_cholmod) {
         // CHOLMOD's BLAS calls at the host's count throughout (threads/blas_threads.hpp)
         std::optional<BlasThreadPhase> all_threads;
         if (threads > 1) all_threads.emplace(BlasThreadPhase::Mode::kAllThreads);

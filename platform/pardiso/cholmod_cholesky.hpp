@@ -50,11 +50,12 @@ public:
     // and is reported as not positive definite (an LDL^T with its own null-pivot detection
     // then decides). Any outcome but kDone leaves no factor. With two BLAS threads or more the
     // factorization runs across the elimination tree (supernodal_factor.hpp) where the tree
-    // offers a split, otherwise it is CHOLMOD's.
+    // offers a split, otherwise it is CHOLMOD's; CHOLMOD's also when the one across the tree
+    // cannot have its work arrays (CHOLMOD's are smaller).
     Outcome factorize(const double* a, double null_pivot_ratio);
     bool factorized() const { return factorized_; }
     // Whether the factor was computed across the elimination tree (else by CHOLMOD).
-    bool factorized_across_tree() const { return factorized_ && tree_.has_value(); }
+    bool factorized_across_tree() const { return factorized_ && across_tree_; }
 
     // Overwrites the k columns of v (n values each) with inv(A) v. false when CHOLMOD fails
     // (out of memory). One column is solved across the elimination tree on as many threads as
@@ -78,6 +79,7 @@ private:
     std::vector<std::int64_t> diagonal_at_;  // the entry of A(j,j) in a, -1 when not stored
     int n_ = 0;
     bool factorized_ = false;
+    bool across_tree_ = false;
 };
 
 }  // namespace nsolverb::platform

@@ -10,6 +10,7 @@
 
 #include "fortran/fortran.hpp"
 #include "memory/blas_workspace.hpp"
+#include "memory/headroom.hpp"
 #include "threads/blas_threads.hpp"
 #include "threads/thread_team.hpp"
 
@@ -452,6 +453,9 @@ SupernodalFactor::Outcome SupernodalFactor::factorize(cholmod_factor& L, const d
                 }
                 ws.push_back(make_workspace(b, nodes));
             }
+            // Under a memory limit, what each BLAS routine takes from the heap must be left
+            // after the work arrays (OpenBLAS ends the process when it cannot have it).
+            if (limit_headroom() < team * kBlasCallReserve) return Outcome::kOutOfMemory;
             std::optional<BlasThreadPhase> one_thread;
             if (threads_ > 1) one_thread.emplace(BlasThreadPhase::Mode::kOneThread);
             run_parts(team, [&](int p) {
@@ -489,6 +493,7 @@ SupernodalFactor::Outcome SupernodalFactor::factorize(cholmod_factor& L, const d
                 assemble(L, s, a, w.map.get(), w.children.get(), w.child_rel.get(),
                          w.front.get(), columns[at(p)], columns[at(p) + 1]);
             });
+            if (limit_headroom() < kBlasCallReserve) return Outcome::kOutOfMemory;
             if (!factor_front(L, s, a, ratio, w.front.get())) return Outcome::kNotPositiveDefinite;
             if (m > 0) {
                 const std::vector<int> update = column_ranges(m, parts);

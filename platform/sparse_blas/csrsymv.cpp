@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "threads/blas_threads.hpp"
+#include "threads/thread_team.hpp"
+
 namespace nsolverb::platform {
 namespace {
 
@@ -49,7 +52,85 @@ void upper_symmetric_product(int m, const T* a, const int* ia, const int* ja, co
     }
 }
 
+// Rows first..last-1 of the same product on one of a team's threads: y(first..last-1) are its
+// own, mirror images further down go to `spill` (zero where untouched); returns the last row
+// of `spill` it wrote, or last - 1 when none.
+int upper_symmetric_rows(int first, int last, const double* a, const int* ia, const int* ja,
+                         const double* x, double* y, double* spill) {
+    std::fill(y + first, y + last, 0.0);
+    int reach = last - 1;
+    for (int i = first; i < last; ++i) {
+        const double xi = x[i];
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        int p = ia[i] - 1;
+        const int end = ia[i + 1] - 1;
+        auto add = [&](int q, double& sum) {
+            const int j = ja[q] - 1;
+            const double aij = a[q];
+            if (j == i) {
+                sum += aij * xi;
+                return;
+            }
+            sum += aij * x[j];
+            if (j < last) {
+                y[j] += aij * xi;
+            } else {
+                spill[j] += aij * xi;
+                reach = std::max(reach, j);
+            }
+        };
+        for (; p + 3 < end; p += 4) {
+            add(p, s0);
+            add(p + 1, s1);
+            add(p + 2, s2);
+            add(p + 3, s3);
+        }
+        for (; p < end; ++p) add(p, s0);
+        y[i] += (s0 + s1) + (s2 + s3);
+    }
+    return reach;
+}
+
 }  // namespace
+
+SymmetricProductTeam::SymmetricProductTeam(int n) {
+    const int threads = blas_threads();
+    if (threads < 2 || n < kTeamRows) return;
+    threads_ = threads;
+    spill_.assign(static_cast<std::size_t>(threads - 1),
+                  std::vector<double>(static_cast<std::size_t>(n), 0.0));
+    reach_.assign(static_cast<std::size_t>(threads), 0);
+}
+
+void SymmetricProductTeam::multiply(int n, const double* a, const int* ia, const int* ja,
+                                    const double* x, double* y) {
+    const int entries = n > 0 ? ia[n] - 1 : 0;
+    if (threads_ < 2 || entries < kTeamEntries ||
+        static_cast<std::size_t>(n) > spill_[0].size()) {
+        upper_symmetric_product(n, a, ia, ja, x, y);
+        return;
+    }
+    // thread t's rows: from the first row whose entries start at or after t/threads of them
+    std::vector<int>& reach = reach_;
+    auto first_row = [&](int t) {
+        if (t == threads_) return n;
+        const long target = static_cast<long>(entries) * t / threads_;
+        return static_cast<int>(std::lower_bound(ia, ia + n, target + 1) - ia);
+    };
+    run_parts(threads_, [&](int t) {
+        const int first = first_row(t), last = first_row(t + 1);
+        double* spill = t + 1 < threads_ ? spill_[static_cast<std::size_t>(t)].data() : nullptr;
+        reach[static_cast<std::size_t>(t)] =
+            upper_symmetric_rows(first, last, a, ia, ja, x, y, spill);
+    });
+    for (int t = 0; t + 1 < threads_; ++t) {
+        double* spill = spill_[static_cast<std::size_t>(t)].data();
+        for (int j = first_row(t + 1); j <= reach[static_cast<std::size_t>(t)]; ++j) {
+            y[j] += spill[j];
+            spill[j] = 0.0;
+        }
+    }
+}
 
 void mkl_dcsrsymv(const char* /*uplo*/, const int* m, const double* a, const int* ia,
                   const int* ja, const double* x, double* y) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <complex>
+#include <vector>
 
 namespace nsolverb::platform {
 
@@ -13,5 +14,31 @@ void mkl_dcsrsymv(const char* uplo, const int* m, const double* a, const int* ia
 
 void mkl_zcsrsymv(const char* uplo, const int* m, const std::complex<double>* a, const int* ia,
                   const int* ja, const std::complex<double>* x, std::complex<double>* y);
+
+// The real product on the library's threads (as many as the BLAS has, threads/blas_threads.hpp)
+// for the many products of one matrix order: the rows are split between a team
+// (threads/thread_team.hpp) by stored entries; each thread gathers its rows' sums and scatters
+// their mirror images into y where they fall among its own rows, into a spill vector of its
+// own elsewhere (further down, the upper triangle being stored), and the spill vectors are
+// added to y afterwards in thread order. Every sum is made in an order fixed by the pattern and
+// the thread count, so the result depends on those only. A small matrix (below kTeamEntries
+// stored entries), one thread, or an order below kTeamRows, takes the one-thread product.
+class SymmetricProductTeam {
+public:
+    static constexpr int kTeamRows = 20000;
+    static constexpr int kTeamEntries = 500000;
+
+    // For matrices of order n (any value; n < kTeamRows takes no room). Throws std::bad_alloc.
+    explicit SymmetricProductTeam(int n);
+
+    // y = A x, as mkl_dcsrsymv.
+    void multiply(int n, const double* a, const int* ia, const int* ja, const double* x,
+                  double* y);
+
+private:
+    int threads_ = 1;
+    std::vector<std::vector<double>> spill_;  // per thread but the last, n values, zero
+    std::vector<int> reach_;                  // per thread: the last row its spill touched
+};
 
 }  // namespace nsolverb::platform

@@ -11,6 +11,7 @@
 // request -1 forms before its solve.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "frame/work_array.hpp"
@@ -23,7 +24,7 @@ public:
     using scalar = typename Factor::scalar;
 
     ShiftedInverse(Factor& factor, Product product, int n)
-        : factor_(factor), product_(product), bx_(work_array<scalar>(n)) {}
+        : factor_(factor), product_(std::move(product)), bx_(work_array<scalar>(n)) {}
 
     // request -1: Bx = B x, then y = inv(A) Bx
     void apply(const scalar* x, scalar* y) {

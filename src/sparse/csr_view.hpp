@@ -18,16 +18,19 @@ struct CsrView {
 };
 
 // y = B x for the symmetric (complex: unconjugated symmetric) B whose upper triangle the view
-// holds; the pattern is checked before the first product.
+// holds; the pattern is checked before the first product. Real products run on the library's
+// threads (platform::SymmetricProductTeam, whose room is taken here: it throws
+// std::bad_alloc).
 template <class T>
 struct SymmetricCsrProduct {
     CsrView<T> B;
+    mutable platform::SymmetricProductTeam team{std::is_same_v<T, double> ? *B.n : 0};
 
     void operator()(const T* x, T* y) const {
-        const char uplo = 'U';
         if constexpr (std::is_same_v<T, double>) {
-            platform::mkl_dcsrsymv(&uplo, B.n, B.val, B.ia, B.ja, x, y);
+            team.multiply(*B.n, B.val, B.ia, B.ja, x, y);
         } else {
+            const char uplo = 'U';
             static_assert(std::is_same_v<T, std::complex<double>>);
             platform::mkl_zcsrsymv(&uplo, B.n, B.val, B.ia, B.ja, x, y);
         }
