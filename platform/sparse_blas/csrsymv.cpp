@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "threads/blas_threads.hpp"
 #include "threads/thread_team.hpp"
 
 namespace nsolverb::platform {
@@ -93,8 +92,7 @@ int upper_symmetric_rows(int first, int last, const double* a, const int* ia, co
 
 }  // namespace
 
-SymmetricProductTeam::SymmetricProductTeam(int n) {
-    const int threads = blas_threads();
+SymmetricProductTeam::SymmetricProductTeam(int n, int threads) {
     if (threads < 2 || n < kTeamRows) return;
     threads_ = threads;
     spill_.assign(static_cast<std::size_t>(threads - 1),

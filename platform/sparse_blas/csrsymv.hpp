@@ -7,6 +7,8 @@
 #include <complex>
 #include <vector>
 
+#include "threads/blas_threads.hpp"
+
 namespace nsolverb::platform {
 
 void mkl_dcsrsymv(const char* uplo, const int* m, const double* a, const int* ia, const int* ja,
@@ -28,8 +30,9 @@ public:
     static constexpr int kTeamRows = 20000;
     static constexpr int kTeamEntries = 500000;
 
-    // For matrices of order n (any value; n < kTeamRows takes no room). Throws std::bad_alloc.
-    explicit SymmetricProductTeam(int n);
+    // For matrices of order n (any value; n < kTeamRows takes no room) on `threads` threads.
+    // Throws std::bad_alloc.
+    explicit SymmetricProductTeam(int n, int threads = blas_threads());
 
     // y = A x, as mkl_dcsrsymv.
     void multiply(int n, const double* a, const int* ia, const int* ja, const double* x,

@@ -15,6 +15,7 @@ namespace {
 
 using nsolverb::platform::mkl_dcsrsymv;
 using nsolverb::platform::mkl_zcsrsymv;
+using nsolverb::platform::SymmetricProductTeam;
 using zcomplex = std::complex<double>;
 
 // An upper-triangle pattern, one-based, as the host stores it.
@@ -128,6 +129,45 @@ TEST(SymmetricCsrProduct, ComplexIsSymmetricNotHermitian) {
         const double re = u(rng);
         return zcomplex(re, u(rng));
     });
+}
+
+// A matrix large enough for the team: a band with entries far beyond it (mirror images that
+// land in other threads' rows), rows without a diagonal and empty rows. Every team size gives
+// the one-thread product to rounding, writes every value of y, leaves x as it was, and gives
+// the same bits again on the next product (its spill vectors are zero once more).
+TEST(SymmetricCsrProduct, OnATeamAsOnOneThreadForEveryTeamSize) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::uniform_int_distribution<int> far(0, 39999);
+    Pattern p;
+    p.n = 40000;
+    p.ia.push_back(1);
+    for (int i = 0; i < p.n; ++i) {
+        if (i % 997 != 5) {
+            if (i % 13 != 0) p.ja.push_back(i + 1);
+            for (int j = i + 1; j < std::min(p.n, i + 14); ++j) p.ja.push_back(j + 1);
+            const int j = far(rng);
+            if (j > i + 14) p.ja.push_back(j + 1);
+        }
+        p.ia.push_back(static_cast<int>(p.ja.size()) + 1);
+    }
+    ASSERT_GE(static_cast<int>(p.ja.size()), SymmetricProductTeam::kTeamEntries);
+    std::vector<double> a(p.ja.size()), x(static_cast<std::size_t>(p.n));
+    for (auto& v : a) v = u(rng);
+    for (auto& v : x) v = u(rng);
+    const auto x0 = x;
+    std::vector<double> one(x.size());
+    product(p, a, x, one);
+    for (int threads : {2, 3, 7, 16}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        SymmetricProductTeam team(p.n, threads);
+        std::vector<double> y(x.size(), std::numeric_limits<double>::quiet_NaN()), again = y;
+        team.multiply(p.n, a.data(), p.ia.data(), p.ja.data(), x.data(), y.data());
+        EXPECT_LE(max_abs_diff(y, one), 1e-13);
+        EXPECT_EQ(x, x0);
+        team.multiply(p.n, a.data(), p.ia.data(), p.ja.data(), x.data(), again.data());
+        EXPECT_EQ(again, y);
+    }
 }
 
 TEST(SymmetricCsrProduct, DiagonalOnlyScalesEachValue) {
