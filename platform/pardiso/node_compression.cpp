@@ -12,7 +12,9 @@ namespace {
 std::size_t at(int k) { return static_cast<std::size_t>(k); }
 
 // Both triangles of the pattern with the diagonal, zero-based, each row sorted and without
-// repeats.
+// repeats. Row i is filled with the rows above it that store (i', i), ascending, then its
+// diagonal, then its own columns: already in order where the host's row is, so that only the
+// rows that are not get sorted.
 struct Pattern {
     std::vector<std::int64_t> start;
     std::vector<int> col;
@@ -32,19 +34,20 @@ Pattern whole_pattern(int n, const int* ia, const int* ja) {
     for (int i = 0; i < n; ++i) p.start[at(i) + 1] = p.start[at(i)] + count[at(i)];
     p.col.resize(static_cast<std::size_t>(p.start[at(n)]));
     std::vector<std::int64_t> fill(p.start.begin(), p.start.end() - 1);
-    for (int i = 0; i < n; ++i) p.col[static_cast<std::size_t>(fill[at(i)]++)] = i;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
+        p.col[static_cast<std::size_t>(fill[at(i)]++)] = i;
         for (int k = ia[i] - 1; k < ia[i + 1] - 1; ++k) {
             const int j = ja[k] - 1;
             if (j == i) continue;
             p.col[static_cast<std::size_t>(fill[at(i)]++)] = j;
             p.col[static_cast<std::size_t>(fill[at(j)]++)] = i;
         }
+    }
     std::int64_t out = 0;
     for (int i = 0; i < n; ++i) {
         const auto first = p.col.begin() + p.start[at(i)];
         const auto last = p.col.begin() + p.start[at(i) + 1];
-        std::sort(first, last);
+        if (!std::is_sorted(first, last)) std::sort(first, last);
         const auto end = std::unique(first, last);
         p.start[at(i)] = out;
         for (auto it = first; it != end; ++it) p.col[static_cast<std::size_t>(out++)] = *it;
