@@ -158,7 +158,7 @@ CholmodCholesky::Outcome CholmodCholesky::factorize(const double* a, double null
     }
     factorized_ = true;
     if (threads > 1) {
-        parallel_.emplace(*factor_, threads);
+        parallel_.emplace(*factor_, SupernodalSolve::threads_for(*factor_, threads));
         if (!parallel_->usable()) parallel_.reset();
     }
     return outcome;

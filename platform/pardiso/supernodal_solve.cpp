@@ -96,6 +96,11 @@ void backward_blas(const Supernode& sn, double* w) {
 
 }  // namespace
 
+int SupernodalSolve::threads_for(const cholmod_factor& L, int threads) {
+    const double share = static_cast<double>(L.xsize) / kEntriesPerThread;
+    return std::max(2, static_cast<int>(std::min<double>(threads, share)));
+}
+
 SupernodalSolve::SupernodalSolve(const cholmod_factor& L, int threads) : threads_(threads) {
     const int nsuper = static_cast<int>(L.nsuper);
     if (!L.is_super || nsuper < 2 || threads < 2) return;

@@ -25,6 +25,11 @@ namespace nsolverb::platform {
 
 class SupernodalSolve {
 public:
+    // The threads a solve with L takes of `threads`: at least kEntriesPerThread entries of the
+    // factor each (a thread started costs about what reading a few million entries does).
+    static constexpr double kEntriesPerThread = 2.5e6;
+    static int threads_for(const cholmod_factor& L, int threads);
+
     // A schedule for the supernodal factor L on `threads` threads (>= 2); usable() is false
     // when the tree offers no split (then CHOLMOD's own solve serves).
     SupernodalSolve(const cholmod_factor& L, int threads);

@@ -103,25 +103,25 @@ SymmetricProductTeam::SymmetricProductTeam(int n, int threads) {
 void SymmetricProductTeam::multiply(int n, const double* a, const int* ia, const int* ja,
                                     const double* x, double* y) {
     const int entries = n > 0 ? ia[n] - 1 : 0;
-    if (threads_ < 2 || entries < kTeamEntries ||
-        static_cast<std::size_t>(n) > spill_[0].size()) {
+    const int threads = std::min(threads_, entries / kEntriesPerThread);
+    if (threads < 2 || static_cast<std::size_t>(n) > spill_[0].size()) {
         upper_symmetric_product(n, a, ia, ja, x, y);
         return;
     }
     // thread t's rows: from the first row whose entries start at or after t/threads of them
     std::vector<int>& reach = reach_;
     auto first_row = [&](int t) {
-        if (t == threads_) return n;
-        const long target = static_cast<long>(entries) * t / threads_;
+        if (t == threads) return n;
+        const long target = static_cast<long>(entries) * t / threads;
         return static_cast<int>(std::lower_bound(ia, ia + n, target + 1) - ia);
     };
-    run_parts(threads_, [&](int t) {
+    run_parts(threads, [&](int t) {
         const int first = first_row(t), last = first_row(t + 1);
-        double* spill = t + 1 < threads_ ? spill_[static_cast<std::size_t>(t)].data() : nullptr;
+        double* spill = t + 1 < threads ? spill_[static_cast<std::size_t>(t)].data() : nullptr;
         reach[static_cast<std::size_t>(t)] =
             upper_symmetric_rows(first, last, a, ia, ja, x, y, spill);
     });
-    for (int t = 0; t + 1 < threads_; ++t) {
+    for (int t = 0; t + 1 < threads; ++t) {
         double* spill = spill_[static_cast<std::size_t>(t)].data();
         for (int j = first_row(t + 1); j <= reach[static_cast<std::size_t>(t)]; ++j) {
             y[j] += spill[j];

@@ -22,13 +22,15 @@ void mkl_zcsrsymv(const char* uplo, const int* m, const std::complex<double>* a,
 // (threads/thread_team.hpp) by stored entries; each thread gathers its rows' sums and scatters
 // their mirror images into y where they fall among its own rows, into a spill vector of its
 // own elsewhere (further down, the upper triangle being stored), and the spill vectors are
-// added to y afterwards in thread order. Every sum is made in an order fixed by the pattern and
-// the thread count, so the result depends on those only. A small matrix (below kTeamEntries
-// stored entries), one thread, or an order below kTeamRows, takes the one-thread product.
+// added to y afterwards in thread order. A thread takes at least kEntriesPerThread of the
+// stored entries (starting a thread costs about as much as a product of a few tens of
+// thousands), so a small matrix runs on fewer threads, and one below 2 kEntriesPerThread, or
+// of an order below kTeamRows, on one thread alone. Every sum is made in an order fixed by the
+// pattern and the thread count, so the result depends on those only.
 class SymmetricProductTeam {
 public:
     static constexpr int kTeamRows = 20000;
-    static constexpr int kTeamEntries = 500000;
+    static constexpr int kEntriesPerThread = 250000;
 
     // For matrices of order n (any value; n < kTeamRows takes no room) on `threads` threads.
     // Throws std::bad_alloc.

@@ -138,20 +138,21 @@ TEST(SymmetricCsrProduct, ComplexIsSymmetricNotHermitian) {
 TEST(SymmetricCsrProduct, OnATeamAsOnOneThreadForEveryTeamSize) {
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::uniform_int_distribution<int> far(0, 39999);
+    std::uniform_int_distribution<int> far(0, 199999);
     Pattern p;
-    p.n = 40000;
+    p.n = 200000;
     p.ia.push_back(1);
     for (int i = 0; i < p.n; ++i) {
         if (i % 997 != 5) {
             if (i % 13 != 0) p.ja.push_back(i + 1);
-            for (int j = i + 1; j < std::min(p.n, i + 14); ++j) p.ja.push_back(j + 1);
+            for (int j = i + 1; j < std::min(p.n, i + 20); ++j) p.ja.push_back(j + 1);
             const int j = far(rng);
-            if (j > i + 14) p.ja.push_back(j + 1);
+            if (j > i + 20) p.ja.push_back(j + 1);
         }
         p.ia.push_back(static_cast<int>(p.ja.size()) + 1);
     }
-    ASSERT_GE(static_cast<int>(p.ja.size()), SymmetricProductTeam::kTeamEntries);
+    // enough entries for 16 threads
+    ASSERT_GE(static_cast<int>(p.ja.size()), 16 * SymmetricProductTeam::kEntriesPerThread);
     std::vector<double> a(p.ja.size()), x(static_cast<std::size_t>(p.n));
     for (auto& v : a) v = u(rng);
     for (auto& v : x) v = u(rng);
