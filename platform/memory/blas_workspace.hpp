@@ -27,7 +27,8 @@
 // runs a team of threads that each call the BLAS: a BlasTeamWorkspace, held inside the call's
 // BlasWorkspace for as long as the team runs, makes sure of a buffer for each of the team's
 // other threads in the same way (and of their stacks and heap reserves), as many as fit: the
-// team then runs on that many threads besides the caller, or on the caller alone. Scopes
+// team then runs on that many threads besides the caller, or on the caller alone. Like every
+// buffer of the pool, those stay mapped for the life of the process. Scopes
 // nest: inside an outer one on the same thread, an inner one repeats the outer one's answer.
 // The threads are stopped only when no other call holds a BlasWorkspace: the library relies
 // on being the only user of its OpenBLAS.

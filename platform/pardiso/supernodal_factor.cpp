@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -51,7 +50,7 @@ struct SupernodalFactor::Workspace {
     std::unique_ptr<std::int64_t[]> entry;  // where each of them starts in `stack`
     std::unique_ptr<int[]> map;             // per row of L: its row in the current front
     std::unique_ptr<int[]> rel;             // the children's rows in their parent's front
-    std::unique_ptr<const int*[]> child_rel;  // where each child's start in `rel`
+    std::unique_ptr<const int*[]> child_rel;  // where each child's rows start in `rel`
     std::unique_ptr<const double*[]> children;
 };
 
@@ -104,10 +103,10 @@ SupernodalFactor::SupernodalFactor(const cholmod_factor& L, const int* colptr,
     // Subtrees in postorder are ranges of supernodes: checked, as the split relies on it.
     first_descendant_.resize(S);
     std::vector<int> size(S, 1);
-    std::vector<double> work(S), subtree(S);
+    std::vector<double> subtree(S);
     for (int s = 0; s < nsuper_; ++s) {
         first_descendant_[at(s)] = s;
-        work[at(s)] = subtree[at(s)] = flops_of(node_of(L, s));
+        subtree[at(s)] = flops_of(node_of(L, s));
     }
     for (int s = 0; s < nsuper_; ++s) {
         const int p = parent_[at(s)];
@@ -217,6 +216,14 @@ SupernodalFactor::SupernodalFactor(const cholmod_factor& L, const int* colptr,
             a_index_[at(e)] = k;
             if (i == j) diagonal_[at(column)] = k;
         }
+    // ... and within the rows of that column's supernode
+    for (int s = 0; s < nsuper_; ++s) {
+        const Node sn = node_of(L, s);
+        for (int i = 0; i < sn.rows; ++i) mark[at(sn.row[i])] = nsuper_ + s;
+        for (int j = sn.first_column; j < sn.first_column + sn.columns; ++j)
+            for (int k = a_start_[at(j)]; k < a_start_[at(j) + 1]; ++k)
+                if (mark[at(a_row_[at(k)])] != nsuper_ + s) return;
+    }
     usable_ = true;
 }
 
@@ -286,12 +293,13 @@ void SupernodalFactor::assemble(const cholmod_factor& L, int s, const double* a,
     const int c = sn.columns, r = sn.rows, m = r - c;
     double* x = sn.x;
     for (int j = lo; j < hi; ++j) {
-        if (j < c)
-            std::fill(x + static_cast<std::int64_t>(j) * r, x + static_cast<std::int64_t>(j + 1) * r,
-                      0.0);
-        else
-            std::fill(U + static_cast<std::int64_t>(j - c) * m + (j - c),
-                      U + static_cast<std::int64_t>(j - c + 1) * m, 0.0);
+        if (j < c) {
+            double* col = x + static_cast<std::int64_t>(j) * r;
+            std::fill(col, col + r, 0.0);
+        } else {
+            double* col = U + static_cast<std::int64_t>(j - c) * m;
+            std::fill(col + (j - c), col + m, 0.0);
+        }
     }
     // A's columns
     for (int j = lo; j < std::min(hi, c); ++j) {
@@ -353,14 +361,13 @@ void pack(const double* U, std::int64_t m, double* cb, std::int64_t lo, std::int
 
 }  // namespace
 
-int* SupernodalFactor::child_rows(const cholmod_factor& L, int s, const int* map, int* rel,
+void SupernodalFactor::child_rows(const cholmod_factor& L, int s, const int* map, int* rel,
                                   const int** child_rel) const {
     for (int k = child_start_[at(s)]; k < child_start_[at(s) + 1]; ++k) {
         const Node ch = node_of(L, child_[at(k)]);
         child_rel[k - child_start_[at(s)]] = rel;
         for (int t = ch.columns; t < ch.rows; ++t) *rel++ = map[ch.row[t]];
     }
-    return rel;
 }
 
 bool SupernodalFactor::factor_node(const cholmod_factor& L, int s, const double* a,
@@ -378,12 +385,13 @@ bool SupernodalFactor::factor_node(const cholmod_factor& L, int s, const double*
 }
 
 bool SupernodalFactor::run_subtrees(const cholmod_factor& L, const double* a, double ratio,
-                                    int list, Workspace& w,
-                                    std::vector<double*>& root_cb) const {
+                                    int list, Workspace& w, std::vector<double*>& root_cb,
+                                    const std::atomic<bool>& failed) const {
     for (int r : lists_[at(list)]) {
         std::size_t top = 0;  // update matrices on the stack
         std::int64_t used = 0;
         for (int d = first_descendant_[at(r)]; d <= r; ++d) {
+            if (failed.load(std::memory_order_relaxed)) return true;  // another thread's
             const int children = child_start_[at(d) + 1] - child_start_[at(d)];
             for (int k = 0; k < children; ++k)
                 w.children[at(k)] = w.stack.get() + w.entry[top - at(children) + at(k)];
@@ -460,7 +468,7 @@ SupernodalFactor::Outcome SupernodalFactor::factorize(cholmod_factor& L, const d
             if (threads_ > 1) one_thread.emplace(BlasThreadPhase::Mode::kOneThread);
             run_parts(team, [&](int p) {
                 for (int l = p; l < lists && !failed.load(std::memory_order_relaxed); l += team)
-                    if (!run_subtrees(L, a, ratio, l, ws[at(p)], cb_of))
+                    if (!run_subtrees(L, a, ratio, l, ws[at(p)], cb_of, failed))
                         failed.store(true, std::memory_order_relaxed);
             });
         }

@@ -24,6 +24,7 @@
 
 #include <cholmod.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -63,7 +64,7 @@ private:
     // One front: the map (rows of L to rows of the front) and the children's rows in it
     // first, then its columns lo..hi-1 assembled, then the dense factorization (false: not
     // positive definite), then its update matrix packed.
-    int* child_rows(const cholmod_factor& L, int s, const int* map, int* rel,
+    void child_rows(const cholmod_factor& L, int s, const int* map, int* rel,
                     const int** child_rel) const;
     void assemble(const cholmod_factor& L, int s, const double* a, const int* map,
                   const double* const* child_cb, const int* const* child_rel, double* U, int lo,
@@ -72,8 +73,10 @@ private:
                       double* U) const;
     bool factor_node(const cholmod_factor& L, int s, const double* a, double ratio,
                      Workspace& w, const double* const* child_cb, double* cb) const;
+    // One list of subtrees; false when a pivot fails, and stops early once `failed` is set.
     bool run_subtrees(const cholmod_factor& L, const double* a, double ratio, int list,
-                      Workspace& w, std::vector<double*>& root_cb) const;
+                      Workspace& w, std::vector<double*>& root_cb,
+                      const std::atomic<bool>& failed) const;
     Buffers buffers_of_list(int list) const;
     int child_update_rows_of(const cholmod_factor& L, int s) const;  // children's rows, added
 
