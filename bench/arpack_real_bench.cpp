@@ -20,6 +20,7 @@
 //                       to show what the refinement of each solve costs
 //     nx ny nz nev      the cases; default: the sizes below
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -34,6 +35,7 @@
 #include "hex_grid.hpp"
 #include "nsolverb.h"
 #include "sparse_eigen/eigen_solution.hpp"
+#include "scipy_eigsh.hpp"
 #include "timing.hpp"
 
 namespace {
@@ -89,8 +91,8 @@ struct TimedProduct : sparse::SymmetricCsrProduct<double> {
 };
 
 // The body of SolveARPACKReal with its operator's sides timed.
-Split instrumented(const models::SymmetricPencil& p, int nev, int ncv, double sigma,
-                   int refinement, std::vector<double>& z) {
+Split instrumented(const models::SymmetricPencil& p, int nev, int ncv, double sigma, int refinement,
+                   std::vector<double>& z) {
     Split s;
     current = &s;
     s.d.assign(static_cast<std::size_t>(nev), 0.0);
@@ -100,59 +102,11 @@ Split instrumented(const models::SymmetricPencil& p, int nev, int ncv, double si
     const sparse::CsrView<double> M{&p.n, p.M.data(), p.ia.data(), p.ja.data()};
     const double start = now();
     sparse_eigen::solve_sparse_eigen<arnoldi::SymmetricArnoldi, TimedFactor, TimedProduct>(
-        settings, &nev, p.M.data(), M, K, &s.info, &s.error, &ncv, &sigma, s.d.data(),
-        z.data());
+        settings, &nev, p.M.data(), M, K, &s.info, &s.error, &ncv, &sigma, s.d.data(), z.data());
     s.total = now() - start;
     s.rest = s.total - s.factorization - s.solves - s.products;
     current = nullptr;
     return s;
-}
-
-struct SciPyRun {
-    bool ran = false;
-    double eigsh = 0, splu = 0;
-    std::vector<double> d;
-};
-
-template <class T>
-void write_raw(const std::filesystem::path& file, const T* data, std::size_t count) {
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(count * sizeof(T)));
-}
-
-SciPyRun scipy(const models::SymmetricPencil& p, int nev, int ncv, double sigma,
-               int memory_gb) {
-    SciPyRun r;
-    std::string templ = (std::filesystem::temp_directory_path() / "nsolverb-eigsh-XXXXXX").string();
-    if (mkdtemp(templ.data()) == nullptr) return r;
-    const std::filesystem::path dir(templ);
-    write_raw(dir / "n.i32", &p.n, 1);
-    write_raw(dir / "ia.i32", p.ia.data(), p.ia.size());
-    write_raw(dir / "ja.i32", p.ja.data(), p.ja.size());
-    write_raw(dir / "K.f64", p.K.data(), p.K.size());
-    write_raw(dir / "M.f64", p.M.data(), p.M.size());
-    const auto script = std::filesystem::path(__FILE__).parent_path() / "scipy_eigsh.py";
-    std::ostringstream cmd;
-    cmd << "ulimit -v " << std::int64_t{memory_gb} * 1024 * 1024 << " && /usr/bin/python3 "
-        << script << ' ' << dir << ' ' << nev << ' ' << ncv << ' ' << sigma
-        << (p.n < 150000 ? "" : " --no-splu") << " > " << (dir / "out.txt");
-    if (std::system(cmd.str().c_str()) == 0) {
-        std::ifstream in(dir / "out.txt");
-        in >> r.eigsh >> r.splu;
-        for (double v; in >> v;) r.d.push_back(v);
-        r.ran = static_cast<int>(r.d.size()) == nev;
-    }
-    std::filesystem::remove_all(dir);
-    return r;
-}
-
-double max_relative_difference(std::vector<double> a, std::vector<double> b) {
-    if (a.size() != b.size() || a.empty()) return INFINITY;
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    double m = 0;
-    for (std::size_t k = 0; k < a.size(); ++k) m = std::max(m, std::abs(a[k] - b[k]) / std::abs(b[k]));
-    return m;
 }
 
 }  // namespace
@@ -169,8 +123,15 @@ int main(int argc, char** argv) {
             scipy_memory_gb = std::atoi(argv[++k]);
         else if (std::string(argv[k]) == "--refinement" && k + 1 < argc)
             refinement = std::atoi(argv[++k]);
-        else
+        else if (argv[k][0] != '-' && std::isdigit(static_cast<unsigned char>(argv[k][0])))
             numbers.push_back(std::atoi(argv[k]));
+        else {
+            std::fprintf(stderr,
+                         "usage: %s [--no-scipy] [--scipy-memory-gb G] [--refinement N] "
+                         "[nx ny nz nev ...]\n",
+                         argv[0]);
+            return 2;
+        }
     }
     std::vector<Case> cases;
     for (std::size_t k = 0; k + 3 < numbers.size(); k += 4)
@@ -180,12 +141,14 @@ int main(int argc, char** argv) {
             for (int nev : {10, 50}) cases.push_back({size, size, size, nev});
 
     const char* threads = std::getenv("OPENBLAS_NUM_THREADS");
-    std::printf("OPENBLAS_NUM_THREADS=%s, sigma = 0, box %.1f x %.1f x %.1f, "
-                "split measured with iparm(8) = %d\n\n",
-                threads ? threads : "(unset)", kLx, kLy, kLz, refinement);
-    std::printf("| n | nev | ncv | OP x | refine | call s | factor s | solves s | products s "
-                "| rest s | factor+solves | SciPy s | SuperLU s | speed-up "
-                "| vs SciPy | vs exact |\n");
+    std::printf(
+        "OPENBLAS_NUM_THREADS=%s, sigma = 0, box %.1f x %.1f x %.1f, "
+        "split measured with iparm(8) = %d\n\n",
+        threads ? threads : "(unset)", kLx, kLy, kLz, refinement);
+    std::printf(
+        "| n | nev | ncv | OP x | refine | call s | factor s | solves s | products s "
+        "| rest s | factor+solves | SciPy s | SuperLU s | speed-up "
+        "| vs SciPy | vs exact |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const auto& c : cases) {
         const auto p = models::laplace_hex_grid(c.nx, c.ny, c.nz, kLx, kLy, kLz);
@@ -196,9 +159,8 @@ int main(int argc, char** argv) {
 
         int info = 0, error = 0;
         const double t0 = now();
-        SolveARPACKReal(&c.nev, &p.n, p.M.data(), p.ia.data(), p.ja.data(), p.K.data(),
-                        p.ia.data(), p.ja.data(), &info, &error, &ncv, &sigma, d.data(),
-                        z.data());
+        SolveARPACKReal(&c.nev, &p.n, p.M.data(), p.ia.data(), p.ja.data(), p.K.data(), p.ia.data(),
+                        p.ja.data(), &info, &error, &ncv, &sigma, d.data(), z.data());
         const double call = now() - t0;
         if (info != 0 || error != 0) {
             std::printf("| %d | %d | %d | info %d, error %d |\n", p.n, c.nev, ncv, info, error);
@@ -207,21 +169,23 @@ int main(int argc, char** argv) {
         const Split s = instrumented(p, c.nev, ncv, sigma, refinement, z);
         const auto exact =
             models::laplace_hex_grid_eigenvalues(c.nx, c.ny, c.nz, c.nev, kLx, kLy, kLz);
-        const SciPyRun sp =
-            with_scipy ? scipy(p, c.nev, ncv, sigma, scipy_memory_gb) : SciPyRun{};
-        std::printf("| %d | %d | %d | %ld | %ld | %.2f | %.2f | %.2f | %.3f | %.3f | %.1f%% ",
-                    p.n, c.nev, ncv, s.op_x, s.refinement_steps, call, s.factorization,
-                    s.solves, s.products, s.rest,
-                    100.0 * (s.factorization + s.solves) / s.total);
+        const bench::SciPyRun sp =
+            with_scipy
+                ? bench::run_scipy_eigsh({p.n, p.ia, p.ja, p.K, p.M}, c.nev, ncv, sigma,
+                                         {.memory_gb = scipy_memory_gb, .splu = p.n < 150000})
+                : bench::SciPyRun{};
+        std::printf("| %d | %d | %d | %ld | %ld | %.2f | %.2f | %.2f | %.3f | %.3f | %.1f%% ", p.n,
+                    c.nev, ncv, s.op_x, s.refinement_steps, call, s.factorization, s.solves,
+                    s.products, s.rest, 100.0 * (s.factorization + s.solves) / s.total);
         if (sp.ran && sp.splu >= 0)
             std::printf("| %.2f | %.2f | %.1fx | %.1e ", sp.eigsh, sp.splu, sp.eigsh / call,
-                        max_relative_difference(d, sp.d));
+                        bench::max_relative_difference(d, sp.d));
         else if (sp.ran)
             std::printf("| %.2f | - | %.1fx | %.1e ", sp.eigsh, sp.eigsh / call,
-                        max_relative_difference(d, sp.d));
+                        bench::max_relative_difference(d, sp.d));
         else
             std::printf("| - | - | - | - ");
-        std::printf("| %.1e |\n", max_relative_difference(d, exact));
+        std::printf("| %.1e |\n", bench::max_relative_difference(d, exact));
         std::fflush(stdout);
     }
 }

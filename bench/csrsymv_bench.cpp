@@ -23,8 +23,8 @@ namespace {
 
 // Reads a, ja, ia and x once and writes y once; vectorizable, so only the memory bounds it.
 template <class T>
-void stream_same_bytes(int n, const T* a, const int* ia, const int* ja, std::size_t nnz,
-                       const T* x, T* y) {
+void stream_same_bytes(int n, const T* a, const int* ia, const int* ja, std::size_t nnz, const T* x,
+                       T* y) {
     T s[8] = {};
     unsigned t[8] = {};
     std::size_t p = 0;
@@ -71,10 +71,12 @@ int main(int argc, char** argv) {
     std::vector<int> sizes;
     for (int k = 1; k < argc; ++k) sizes.push_back(std::atoi(argv[k]));
     if (sizes.empty()) sizes = {46, 62, 79, 99};
-    std::printf("| product | rows      | stored     | MB moved | kernel ms | GB/s     | stream ms "
-                "| GB/s     | ratio |\n");
-    std::printf("|---------|-----------|------------|----------|-----------|----------|-----------"
-                "|----------|-------|\n");
+    std::printf(
+        "| product | rows      | stored     | MB moved | kernel ms | GB/s     | stream ms "
+        "| GB/s     | ratio |\n");
+    std::printf(
+        "|---------|-----------|------------|----------|-----------|----------|-----------"
+        "|----------|-------|\n");
     for (int nx : sizes) {
         const auto u = nsolverb::models::laplace_hex_grid(nx, nx, nx);
         run<double>("real", u, 30);

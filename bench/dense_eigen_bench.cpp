@@ -104,14 +104,14 @@ Row measure(int n) {
         std::vector<int> iwork(5 * N), ifail(N);
         const double t = now();
         double query = 0.0;
-        dsygvx_(&itype, "V", "I", "U", &n, A.data(), &n, B.data(), &n, &vl, &vu, &il, &iu,
-                &abstol, &m, w.data(), z.data(), &n, &query, &lwork, iwork.data(),
-                ifail.data(), &info, 1, 1, 1);
+        dsygvx_(&itype, "V", "I", "U", &n, A.data(), &n, B.data(), &n, &vl, &vu, &il, &iu, &abstol,
+                &m, w.data(), z.data(), &n, &query, &lwork, iwork.data(), ifail.data(), &info, 1, 1,
+                1);
         lwork = static_cast<int>(query);
         std::vector<double> work(static_cast<std::size_t>(lwork));
-        dsygvx_(&itype, "V", "I", "U", &n, A.data(), &n, B.data(), &n, &vl, &vu, &il, &iu,
-                &abstol, &m, w.data(), z.data(), &n, work.data(), &lwork, iwork.data(),
-                ifail.data(), &info, 1, 1, 1);
+        dsygvx_(&itype, "V", "I", "U", &n, A.data(), &n, B.data(), &n, &vl, &vu, &il, &iu, &abstol,
+                &m, w.data(), z.data(), &n, work.data(), &lwork, iwork.data(), ifail.data(), &info,
+                1, 1, 1);
         const double elapsed = now() - t;
         if (info != 0) std::printf("dsygvx n %d: info %d\n", n, info);
         return elapsed;
@@ -127,12 +127,14 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {1000, 2000, 3000, 4000};
     const char* threads = std::getenv("OPENBLAS_NUM_THREADS");
-    std::printf("Lowest %d eigenpairs of the hexahedra Laplace pencil; ARPACK nev %d, ncv %d, "
-                "sigma -1; LAPACK il 1, iu %d. OPENBLAS_NUM_THREADS=%s. Best of 3, seconds.\n\n",
-                kWanted, kWanted, kBasis, kWanted, threads ? threads : "(default)");
-    std::printf("| n | SolveARPACKRealDense | SolveLAPACKReal (dspgvx) | dsygvx, full | "
-                "ARPACK / dsygvx | dspgvx / dsygvx | max rel. error vs closed form "
-                "(ARPACK, dspgvx, dsygvx) |\n");
+    std::printf(
+        "Lowest %d eigenpairs of the hexahedra Laplace pencil; ARPACK nev %d, ncv %d, "
+        "sigma -1; LAPACK il 1, iu %d. OPENBLAS_NUM_THREADS=%s. Best of 3, seconds.\n\n",
+        kWanted, kWanted, kBasis, kWanted, threads ? threads : "(default)");
+    std::printf(
+        "| n | SolveARPACKRealDense | SolveLAPACKReal (dspgvx) | dsygvx, full | "
+        "ARPACK / dsygvx | dspgvx / dsygvx | max rel. error vs closed form "
+        "(ARPACK, dspgvx, dsygvx) |\n");
     std::printf("|---:|---:|---:|---:|---:|---:|---|\n");
     for (const int n : sizes) {
         if (n < 100 || n % 100 != 0) {
@@ -140,8 +142,8 @@ int main(int argc, char** argv) {
             continue;
         }
         const Row r = measure(n);
-        std::printf("| %d | %.3f | %.3f | %.3f | %.2f | %.2f | %.1e, %.1e, %.1e |\n", r.n,
-                    r.arpack, r.lapack_packed, r.lapack_full, r.arpack / r.lapack_full,
+        std::printf("| %d | %.3f | %.3f | %.3f | %.2f | %.2f | %.1e, %.1e, %.1e |\n", r.n, r.arpack,
+                    r.lapack_packed, r.lapack_full, r.arpack / r.lapack_full,
                     r.lapack_packed / r.lapack_full, r.err_arpack, r.err_packed, r.err_full);
         std::fflush(stdout);
     }

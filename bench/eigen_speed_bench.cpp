@@ -57,6 +57,7 @@
 #include "pardiso/statistics.hpp"
 #include "arnoldi/arnoldi_control.hpp"
 #include "sparse_eigen/eigen_solution.hpp"
+#include "scipy_eigsh.hpp"
 #include "timing.hpp"
 
 extern char** environ;
@@ -112,8 +113,9 @@ std::vector<Case> all_cases() {
 // Euler's buckling load of the clamped-free column, pi^2 E I / (4 L^2), about the weaker axis.
 double euler_load(const Model& m) {
     const auto b = box_of(m);
-    const double I = std::min(b.width * b.height * b.height * b.height,
-                              b.height * b.width * b.width * b.width) / 12.0;
+    const double I =
+        std::min(b.width * b.height * b.height * b.height, b.height * b.width * b.width * b.width) /
+        12.0;
     return M_PI * M_PI * b.young * I / (4.0 * b.length * b.length);
 }
 
@@ -170,13 +172,13 @@ int child_call(const Model& m, Kind kind, int nev, double sigma) {
                                 p.ia.data(), p.ja.data(), &info, &error, &ncv, &sigma, d.data(),
                                 z.data());
     else
-        SolveARPACKReal(&nev, &p.n, pen.S.data(), p.ia.data(), p.ja.data(), p.K.data(),
-                        p.ia.data(), p.ja.data(), &info, &error, &ncv, &sigma, d.data(),
-                        z.data());
+        SolveARPACKReal(&nev, &p.n, pen.S.data(), p.ia.data(), p.ja.data(), p.K.data(), p.ia.data(),
+                        p.ja.data(), &info, &error, &ncv, &sigma, d.data(), z.data());
     const double seconds = bench::now() - t0;
-    std::printf("n %d\nnnz %d\nseconds %.6f\ninfo %d\nerror %d\npeak_mb %.1f\n"
-                "resident_before_mb %.1f\nd",
-                p.n, p.stored_entries(), seconds, info, error, peak_mb(), before);
+    std::printf(
+        "n %d\nnnz %d\nseconds %.6f\ninfo %d\nerror %d\npeak_mb %.1f\n"
+        "resident_before_mb %.1f\nd",
+        p.n, p.stored_entries(), seconds, info, error, peak_mb(), before);
     for (double v : d) std::printf(" %.17g", v);
     std::printf("\n");
     return 0;
@@ -213,8 +215,8 @@ int child_phases(const Model& m, Kind kind, double sigma, bool analysis_only) {
     const double analysis = bench::now() - t0;
     if (analysis_only) {
         const auto st = platform::pardiso_statistics(layer.pt);
-        std::printf("analysis %.6f\nerror %d\nfactor_entries %lld\nflops %.6g\n", analysis,
-                    error, st ? static_cast<long long>(st->factor_entries) : -1LL,
+        std::printf("analysis %.6f\nerror %d\nfactor_entries %lld\nflops %.6g\n", analysis, error,
+                    st ? static_cast<long long>(st->factor_entries) : -1LL,
                     st ? st->factorization_flops : -1.0);
         layer.run(-1, p, a.data(), b.data(), x.data());
         return 0;
@@ -229,13 +231,12 @@ int child_phases(const Model& m, Kind kind, double sigma, bool analysis_only) {
         error = layer.run(33, p, a.data(), b.data(), x.data());
         solve = std::min(solve, bench::now() - t0);
     }
-    std::printf("analysis %.6f\nfactorization %.6f\nsolve %.6f\nsteps %d\nerror %d\n",
-                analysis, factorization, solve, layer.iparm[6], error);
+    std::printf("analysis %.6f\nfactorization %.6f\nsolve %.6f\nsteps %d\nerror %d\n", analysis,
+                factorization, solve, layer.iparm[6], error);
     const auto st = platform::pardiso_statistics(layer.pt);
     std::printf("across_tree %d\n", st ? int{st->across_tree} : -1);
     std::printf("cholesky %d\nfactor_entries %lld\nflops %.6g\npeak_mb %.1f\n",
-                st ? int{st->cholesky} : -1,
-                st ? static_cast<long long>(st->factor_entries) : -1LL,
+                st ? int{st->cholesky} : -1, st ? static_cast<long long>(st->factor_entries) : -1LL,
                 st ? st->factorization_flops : -1.0, peak_mb());
     layer.run(-1, p, a.data(), b.data(), x.data());
     return 0;
@@ -300,12 +301,12 @@ int child_split(const Model& m, Kind kind, int nev, double sigma) {
         buckling ? sparse_eigen::kBuckling : sparse_eigen::kShiftInvert, &nev, pen.S.data(),
         buckling ? K : S, K, &info, &error, &ncv, &sigma, d.data(), z.data());
     const double total = bench::now() - t0;
-    std::printf("total %.6f\nanalysis %.6f\nfactorization %.6f\nsolves %.6f\nsolve_count %ld\n"
-                "products %.6f\nproduct_count %ld\nrest %.6f\ninfo %d\nerror %d\n",
-                total, split.analysis, split.factorization, split.solves, split.solve_count,
-                split.products, split.product_count,
-                total - split.analysis - split.factorization - split.solves - split.products,
-                info, error);
+    std::printf(
+        "total %.6f\nanalysis %.6f\nfactorization %.6f\nsolves %.6f\nsolve_count %ld\n"
+        "products %.6f\nproduct_count %ld\nrest %.6f\ninfo %d\nerror %d\n",
+        total, split.analysis, split.factorization, split.solves, split.solve_count, split.products,
+        split.product_count,
+        total - split.analysis - split.factorization - split.solves - split.products, info, error);
     return 0;
 }
 
@@ -411,67 +412,12 @@ std::vector<double> values(const Fields& f, const std::string& key) {
     return v;
 }
 
-double max_relative_difference(const std::vector<double>& a, const std::vector<double>& b) {
-    if (a.size() != b.size() || a.empty()) return NAN;
-    double m = 0;
-    for (std::size_t k = 0; k < a.size(); ++k)
-        m = std::max(m, std::abs(a[k] - b[k]) / std::abs(b[k]));
-    return m;
-}
-
-struct SciPyRun {
-    bool ran = false;
-    double seconds = 0;
-    double peak_mb = 0;
-    std::vector<double> d;
-};
-
-std::string arg(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
-
-template <class T>
-void write_raw(const std::filesystem::path& file, const T* data, std::size_t count) {
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(count * sizeof(T)));
-}
-
-SciPyRun scipy(const Model& m, Kind kind, int nev, double sigma, int memory_gb) {
-    SciPyRun r;
+bench::SciPyRun scipy(const Model& m, Kind kind, int nev, double sigma, int memory_gb) {
     const Pencil pen = pencil_of(m, kind);
     const auto& p = pen.p;
-    std::string templ = (std::filesystem::temp_directory_path() / "nsolverb-eigsh-XXXXXX").string();
-    if (mkdtemp(templ.data()) == nullptr) return r;
-    const std::filesystem::path dir(templ);
-    write_raw(dir / "n.i32", &p.n, 1);
-    write_raw(dir / "ia.i32", p.ia.data(), p.ia.size());
-    write_raw(dir / "ja.i32", p.ja.data(), p.ja.size());
-    write_raw(dir / "K.f64", p.K.data(), p.K.size());
-    write_raw(dir / "M.f64", pen.S.data(), pen.S.size());
-    const auto script = std::filesystem::path(__FILE__).parent_path() / "scipy_eigsh.py";
-    std::ostringstream cmd;
-    cmd << "ulimit -v " << std::int64_t{memory_gb} * 1024 * 1024
-        << " && OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 /usr/bin/time -f 'peak_kb %M' -o "
-        << (dir / "rss.txt") << " /usr/bin/python3 " << script << ' ' << dir << ' ' << nev
-        << ' ' << ncv_of(nev, p.n) << ' ' << arg(sigma) << " --no-splu"
-        << (kind == Kind::kBuckling ? " --buckling" : "") << " > " << (dir / "out.txt")
-        << " 2>/dev/null";
-    if (std::system(cmd.str().c_str()) == 0) {
-        std::ifstream in(dir / "out.txt");
-        double splu = 0;
-        in >> r.seconds >> splu;
-        for (double v; in >> v;) r.d.push_back(v);
-        std::sort(r.d.begin(), r.d.end());
-        r.ran = static_cast<int>(r.d.size()) == nev;
-        std::ifstream rss(dir / "rss.txt");
-        std::string key;
-        double kb = 0;
-        if (rss >> key >> kb) r.peak_mb = kb / 1024.0;
-    }
-    std::filesystem::remove_all(dir);
-    return r;
+    return bench::run_scipy_eigsh(
+        {p.n, p.ia, p.ja, p.K, pen.S}, nev, ncv_of(nev, p.n), sigma,
+        {.memory_gb = memory_gb, .one_thread = true, .buckling = kind == Kind::kBuckling});
 }
 
 std::string kind_name(Kind k) {
@@ -516,16 +462,23 @@ int main(int argc, char** argv) {
     std::FILE* eigenvalues = nullptr;
     for (int k = 1; k < argc; ++k) {
         const std::string a = argv[k];
-        if (a == "--threads" && k + 1 < argc) threads = parse_list(argv[++k]);
-        else if (a == "--scipy-memory-gb" && k + 1 < argc) scipy_gb = std::atoi(argv[++k]);
-        else if (a == "--no-scipy") with_scipy = false;
-        else if (a == "--split") with_split = true;
-        else if (a == "--cases" && k + 1 < argc) names = split(argv[++k]);
-        else if (a == "--eigenvalues" && k + 1 < argc) eigenvalues = std::fopen(argv[++k], "a");
+        if (a == "--threads" && k + 1 < argc)
+            threads = parse_list(argv[++k]);
+        else if (a == "--scipy-memory-gb" && k + 1 < argc)
+            scipy_gb = std::atoi(argv[++k]);
+        else if (a == "--no-scipy")
+            with_scipy = false;
+        else if (a == "--split")
+            with_split = true;
+        else if (a == "--cases" && k + 1 < argc)
+            names = split(argv[++k]);
+        else if (a == "--eigenvalues" && k + 1 < argc)
+            eigenvalues = std::fopen(argv[++k], "a");
         else {
-            std::fprintf(stderr, "usage: %s [--threads 1,4,15] [--scipy-memory-gb G] "
-                                 "[--no-scipy] [--cases 35k-10,...] [--eigenvalues FILE] "
-                                 "[--split]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--threads 1,4,15] [--scipy-memory-gb G] "
+                         "[--no-scipy] [--cases 35k-10,...] [--eigenvalues FILE] "
+                         "[--split]\n",
                          argv[0]);
             return 2;
         }
@@ -538,8 +491,8 @@ int main(int argc, char** argv) {
 
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) < 0) load[0] = NAN;
-    std::printf("load average at start %.2f %.2f %.2f, %u hardware threads\n\n", load[0],
-                load[1], load[2], std::thread::hardware_concurrency());
+    std::printf("load average at start %.2f %.2f %.2f, %u hardware threads\n\n", load[0], load[1],
+                load[2], std::thread::hardware_concurrency());
 
     std::printf("| threads | dgemm GF/s | triad GB/s |\n|---:|---:|---:|\n");
     std::map<int, Fields> machine;
@@ -549,25 +502,26 @@ int main(int argc, char** argv) {
                     number(machine[t], "triad_gbs"));
         std::fflush(stdout);
     }
-    std::printf("\n| case | n | nev | sigma | threads | call s | peak MB | before MB | bound MB "
-                "| error | analysis s | factor s | factor GF/s | %% dgemm | solve s | steps | GB/s "
-                "| %% triad | factored by | vs 1 thread | SciPy s | SciPy MB | speed-up "
-                "| vs SciPy |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-                "---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::printf(
+        "\n| case | n | nev | sigma | threads | call s | peak MB | before MB | bound MB "
+        "| error | analysis s | factor s | factor GF/s | %% dgemm | solve s | steps | GB/s "
+        "| %% triad | factored by | vs 1 thread | SciPy s | SciPy MB | speed-up "
+        "| vs SciPy |\n");
+    std::printf(
+        "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+        "---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
 
     for (const auto& c : cases) {
         const Model& m = c.model;
         double sigma = 0.0;
         if (c.kind != Kind::kNatural) {
             // the spectrum at sigma = 0 of this model and pencil, at the first thread count
-            const auto r = run_child({"--child", "call", std::to_string(m.nx), std::to_string(m.ny),
-                                      std::to_string(m.nz), kind_name(c.kind == Kind::kInside
-                                                                          ? Kind::kNatural
-                                                                          : Kind::kBuckling),
-                                      "6", arg(c.kind == Kind::kInside ? 0.0
-                                                                       : 0.5 * euler_load(m))},
-                                     threads.front());
+            const auto r = run_child(
+                {"--child", "call", std::to_string(m.nx), std::to_string(m.ny),
+                 std::to_string(m.nz),
+                 kind_name(c.kind == Kind::kInside ? Kind::kNatural : Kind::kBuckling), "6",
+                 bench::exact_string(c.kind == Kind::kInside ? 0.0 : 0.5 * euler_load(m))},
+                threads.front());
             const auto d = values(r.fields, "d");
             if (d.size() < 6) {
                 std::printf("| %s | spectrum at sigma 0 failed |\n", c.name.c_str());
@@ -575,13 +529,13 @@ int main(int argc, char** argv) {
             }
             sigma = c.kind == Kind::kInside ? 0.5 * (d[4] + d[5]) : 0.5 * (d[0] + d[1]);
         }
-        SciPyRun sp;
+        bench::SciPyRun sp;
         if (with_scipy) sp = scipy(m, c.kind, c.nev, sigma, scipy_gb);
         std::vector<double> first;
         for (int t : threads) {
-            const std::vector<std::string> model_args{std::to_string(m.nx), std::to_string(m.ny),
-                                                      std::to_string(m.nz), kind_name(c.kind),
-                                                      std::to_string(c.nev), arg(sigma)};
+            const std::vector<std::string> model_args{
+                std::to_string(m.nx), std::to_string(m.ny),  std::to_string(m.nz),
+                kind_name(c.kind),    std::to_string(c.nev), bench::exact_string(sigma)};
             std::vector<std::string> call_args{"--child", "call"}, phase_args{"--child", "phases"};
             call_args.insert(call_args.end(), model_args.begin(), model_args.end());
             phase_args.insert(phase_args.end(), model_args.begin(), model_args.end());
@@ -599,8 +553,8 @@ int main(int argc, char** argv) {
                               c.name.c_str(), t, total, number(sp_f, "analysis"),
                               100.0 * number(sp_f, "analysis") / total,
                               number(sp_f, "factorization"),
-                              100.0 * number(sp_f, "factorization") / total,
-                              number(sp_f, "solves"), 100.0 * number(sp_f, "solves") / total,
+                              100.0 * number(sp_f, "factorization") / total, number(sp_f, "solves"),
+                              100.0 * number(sp_f, "solves") / total,
                               sp_f.count("solve_count") ? sp_f.at("solve_count").c_str() : "-",
                               number(sp_f, "products"), 100.0 * number(sp_f, "products") / total,
                               number(sp_f, "rest"), 100.0 * number(sp_f, "rest") / total);
@@ -620,31 +574,33 @@ int main(int argc, char** argv) {
             const int ncv = ncv_of(c.nev, static_cast<int>(n));
             const double factor_mb = 8.0 * number(g, "factor_entries") / 1048576.0;
             // the host's arrays: K, S (values, nnz each), ia, ja, z, d
-            const double host_mb = (16.0 * nnz + 4.0 * (n + 1) + 4.0 * nnz + 8.0 * n * c.nev) /
-                                   1048576.0;
+            const double host_mb =
+                (16.0 * nnz + 4.0 * (n + 1) + 4.0 * nnz + 8.0 * n * c.nev) / 1048576.0;
             const double bound_mb = 1.2 * (factor_mb + 8.0 * n * ncv / 1048576.0 + host_mb);
             const double fgfs = number(g, "flops") / number(g, "factorization") / 1e9;
             const double sgbs = 2.0 * 8.0 * number(g, "factor_entries") / number(g, "solve") / 1e9;
-            const std::string factored = !g.count("cholesky")        ? "-"
-                                         : g.at("cholesky") != "1"   ? "MUMPS"
+            const std::string factored = !g.count("cholesky")      ? "-"
+                                         : g.at("cholesky") != "1" ? "MUMPS"
                                          : g.count("across_tree") != 0 && g.at("across_tree") == "1"
                                              ? "tree"
                                              : "CHOLMOD";
-            std::printf("| %s | %.0f | %d | %.4g | %d | %.2f | %.0f | %.0f | %.0f | %s | %.2f "
-                        "| %.2f | %.1f | %.0f%% | %.3f | %s | %.1f | %.0f%% | %s | %.1e ",
-                        c.name.c_str(), n, c.nev, sigma, t, number(f, "seconds"),
-                        call.max_rss_mb, number(f, "resident_before_mb"), bound_mb,
-                        (f.count("info") ? f.at("info") + "/" + f.at("error") : "-").c_str(),
-                        number(g, "analysis"), number(g, "factorization"), fgfs,
-                        100.0 * fgfs / number(machine[t], "dgemm_gflops"), number(g, "solve"),
-                        g.count("steps") ? g.at("steps").c_str() : "-", sgbs,
-                        100.0 * sgbs / number(machine[t], "triad_gbs"),
-                        factored.c_str(), max_relative_difference(d, first));
+            std::printf(
+                "| %s | %.0f | %d | %.4g | %d | %.2f | %.0f | %.0f | %.0f | %s | %.2f "
+                "| %.2f | %.1f | %.0f%% | %.3f | %s | %.1f | %.0f%% | %s | %.1e ",
+                c.name.c_str(), n, c.nev, sigma, t, number(f, "seconds"), call.max_rss_mb,
+                number(f, "resident_before_mb"), bound_mb,
+                (f.count("info") ? f.at("info") + "/" + f.at("error") : "-").c_str(),
+                number(g, "analysis"), number(g, "factorization"), fgfs,
+                100.0 * fgfs / number(machine[t], "dgemm_gflops"), number(g, "solve"),
+                g.count("steps") ? g.at("steps").c_str() : "-", sgbs,
+                100.0 * sgbs / number(machine[t], "triad_gbs"), factored.c_str(),
+                bench::max_relative_difference(d, first));
             if (sp.ran && t == threads.front())
-                std::printf("| %.2f | %.0f | %.1fx | %.1e |\n", sp.seconds, sp.peak_mb,
-                            sp.seconds / number(f, "seconds"), max_relative_difference(d, sp.d));
+                std::printf("| %.2f | %.0f | %.1fx | %.1e |\n", sp.eigsh, sp.peak_mb,
+                            sp.eigsh / number(f, "seconds"),
+                            bench::max_relative_difference(d, sp.d));
             else if (sp.ran)
-                std::printf("| | | | %.1e |\n", max_relative_difference(d, sp.d));
+                std::printf("| | | | %.1e |\n", bench::max_relative_difference(d, sp.d));
             else
                 std::printf("| - | - | - | - |\n");
             std::fflush(stdout);
@@ -652,9 +608,10 @@ int main(int argc, char** argv) {
     }
     if (eigenvalues != nullptr) std::fclose(eigenvalues);
     if (with_split) {
-        std::printf("\n| case | threads | body s | analysis s | factorization s | solves s "
-                    "| solves | products s | rest s |\n|---|---:|---:|---:|---:|---:|---:|---:|"
-                    "---:|\n");
+        std::printf(
+            "\n| case | threads | body s | analysis s | factorization s | solves s "
+            "| solves | products s | rest s |\n|---|---:|---:|---:|---:|---:|---:|---:|"
+            "---:|\n");
         for (const auto& row : split_rows) std::printf("%s\n", row.c_str());
     }
     if (getloadavg(load, 3) < 0) load[0] = NAN;

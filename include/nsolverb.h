@@ -67,8 +67,8 @@ typedef struct NSolverBComplex {
  * When the BLAS cannot have its work memory (under a memory limit), the same product is
  * computed by plain loops. */
 NSOLVERB_API void matrixmatrix(const int* transA, const int* transB, const int* m, const int* n,
-                               const int* k, const double* alpha, const double* A,
-                               const double* B, double* C);
+                               const int* k, const double* alpha, const double* A, const double* B,
+                               double* C);
 
 /* Solves A x = b by LU factorization, for A stored row by row.
  *   n     order
@@ -114,10 +114,10 @@ NSOLVERB_API void NIVUpardisoUnsym(const int* n, const double* a, const int* ia,
  *   z             n*nev eigenvectors, column j paired with d[j]
  * A failed factorization leaves info 0: test both statuses. A non-zero error means that no
  * eigenpair was written: d and z are untouched. */
-NSOLVERB_API void SolveARPACKReal(const int* nev, const int* n, const double* Mval,
-                                  const int* Mia, const int* Mja, const double* Kval,
-                                  const int* Kia, const int* Kja, int* info, int* error,
-                                  const int* ncv, const double* sigma, double* d, double* z);
+NSOLVERB_API void SolveARPACKReal(const int* nev, const int* n, const double* Mval, const int* Mia,
+                                  const int* Mja, const double* Kval, const int* Kia,
+                                  const int* Kja, int* info, int* error, const int* ncv,
+                                  const double* sigma, double* d, double* z);
 
 /* The nev eigenpairs of the buckling problem K x = lambda G x with the largest
  * |lambda / (lambda - sigma)|; ARPACK's buckling mode on one factorization of K - sigma*G,
@@ -127,9 +127,9 @@ NSOLVERB_API void SolveARPACKReal(const int* nev, const int* n, const double* Mv
  * one the products read and the one checked). */
 NSOLVERB_API void SolveARPACKRealBuckling(const int* nev, const int* n, const double* Gval,
                                           const int* Gia, const int* Gja, const double* Kval,
-                                          const int* Kia, const int* Kja, int* info,
-                                          int* error, const int* ncv, const double* sigma,
-                                          double* d, double* z);
+                                          const int* Kia, const int* Kja, int* info, int* error,
+                                          const int* ncv, const double* sigma, double* d,
+                                          double* z);
 
 /* The nev eigenpairs of K x = lambda M x nearest sigma; K and M dense real symmetric, packed.
  *   Mp, Kp   packed upper triangles, unchanged on return
@@ -151,10 +151,9 @@ NSOLVERB_API void SolveARPACKRealDense(const int* nev, const int* n, const doubl
  *   z      n*nev complex eigenvectors
  * A non-zero error means that no eigenpair was written: d and z are untouched. */
 NSOLVERB_API void SolveARPACKComplex(const int* nev, const int* n, const NSolverBComplex* Mval,
-                                     const int* Mia, const int* Mja,
-                                     const NSolverBComplex* Kval, const int* Kia,
-                                     const int* Kja, int* info, int* error, const int* ncv,
-                                     const NSolverBComplex* sigma, double* d,
+                                     const int* Mia, const int* Mja, const NSolverBComplex* Kval,
+                                     const int* Kia, const int* Kja, int* info, int* error,
+                                     const int* ncv, const NSolverBComplex* sigma, double* d,
                                      NSolverBComplex* z);
 
 /* Eigenpairs il..iu (ascending, from 1) of A x = lambda B x, A and B packed real symmetric,
@@ -171,8 +170,8 @@ NSOLVERB_API void SolveLAPACKReal(const int* n, double* AP, double* BP, const in
  * definite, through one zhpgvx. AP is overwritten and BP keeps the Cholesky factor of B.
  * Arguments and statuses otherwise as SolveLAPACKReal. */
 NSOLVERB_API void NIVUeigencomplex(const int* n, NSolverBComplex* AP, NSolverBComplex* BP,
-                                   const int* il, const int* iu, double* w,
-                                   NSolverBComplex* z, int* info);
+                                   const int* il, const int* iu, double* w, NSolverBComplex* z,
+                                   int* info);
 
 #ifdef __cplusplus
 }

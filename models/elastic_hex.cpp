@@ -13,9 +13,7 @@ constexpr int corners = 8, element_dofs = 24;
 using ElementMatrix = std::array<double, element_dofs * element_dofs>;
 
 // Corner a of the element sits at local offsets (a & 1, (a >> 1) & 1, (a >> 2) & 1).
-constexpr int corner(int ox, int oy, int oz) {
-    return ox + 2 * oy + 4 * oz;
-}
+constexpr int corner(int ox, int oy, int oz) { return ox + 2 * oy + 4 * oz; }
 
 struct Grid {
     int nx, ny, nz;
@@ -97,12 +95,8 @@ ElementMatrix element_matrix(Kind kind, double hx, double hy, double hz, const E
                                     v += mu * (dN[a][0] * dN[b][0] + dN[a][1] * dN[b][1] +
                                                dN[a][2] * dN[b][2]);
                                 break;
-                            case Kind::mass:
-                                v = c == d ? box.density * N[a] * N[b] : 0.0;
-                                break;
-                            case Kind::axial:
-                                v = c == d ? scale * dN[a][0] * dN[b][0] : 0.0;
-                                break;
+                            case Kind::mass: v = c == d ? box.density * N[a] * N[b] : 0.0; break;
+                            case Kind::axial: v = c == d ? scale * dN[a][0] * dN[b][0] : 0.0; break;
                         }
                         m[static_cast<std::size_t>((3 * a + c) * element_dofs + 3 * b + d)] +=
                             v * jacobian;

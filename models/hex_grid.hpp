@@ -20,8 +20,7 @@ SymmetricPencil laplace_hex_grid(int nx, int ny, int nz, double lx = 1.0, double
                                  double lz = 1.0);
 
 // The `count` smallest eigenvalues of laplace_hex_grid(nx, ny, nz, lx, ly, lz), ascending.
-std::vector<double> laplace_hex_grid_eigenvalues(int nx, int ny, int nz, int count,
-                                                 double lx = 1.0, double ly = 1.0,
-                                                 double lz = 1.0);
+std::vector<double> laplace_hex_grid_eigenvalues(int nx, int ny, int nz, int count, double lx = 1.0,
+                                                 double ly = 1.0, double lz = 1.0);
 
 }  // namespace nsolverb::models

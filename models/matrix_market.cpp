@@ -41,9 +41,7 @@ private:
     long long number_ = 0;
 };
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 // The first few whitespace-separated fields of a line, and how many there are in all
 // (counted up to one more than kept, enough to tell a line with too many).
@@ -72,9 +70,7 @@ Fields split(std::string_view s) {
 }
 
 // A blank line or a comment.
-bool skippable(const Fields& f) {
-    return f.empty() || f[0].front() == '%';
-}
+bool skippable(const Fields& f) { return f.empty() || f[0].front() == '%'; }
 
 std::string lower_case(std::string_view s) {
     std::string r(s);

@@ -21,7 +21,7 @@ using SymmetricPencil = SymmetricPencilOf<double>;
 
 // y = A x for the symmetric A whose upper triangle `values` is stored on p's pattern; x and y
 // hold p.n values each.
-void symmetric_product(const SymmetricPencil& p, const std::vector<double>& values,
-                       const double* x, double* y);
+void symmetric_product(const SymmetricPencil& p, const std::vector<double>& values, const double* x,
+                       double* y);
 
 }  // namespace nsolverb::models

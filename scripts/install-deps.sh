@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ gfortran cmake make pkg-config binutils
+  clang-format           # the format check of CI (.clang-format, scripts/check-format.sh)
   libgtest-dev libgmock-dev
   libopenblas-dev        # BLAS and LAPACK (OpenBLAS's xerbla returns to the caller)
   libmumps-seq-dev       # sequential MUMPS, behind the PARDISO-shaped solver layer
@@ -14,6 +15,7 @@ packages=(
   libarpack2-dev         # ARPACK (arpack-ng), called through its Fortran routines
   liblapack3 libblas3    # reference LAPACK and BLAS, run time only: a test host linked to them
   python3-scipy          # side-by-side runs of the benchmarks, with /usr/bin/python3
+  time                   # /usr/bin/time: the peak memory of the benchmarks' SciPy runs
 )
 
 missing=()

@@ -14,13 +14,10 @@
 #include "nsolverb.h"
 #include "sparse_eigen/eigen_solution.hpp"
 
-extern "C" NSOLVERB_API void SolveARPACKComplex(const int* nev, const int* n,
-                                                const NSolverBComplex* Mval, const int* Mia,
-                                                const int* Mja, const NSolverBComplex* Kval,
-                                                const int* Kia, const int* Kja, int* info,
-                                                int* error, const int* ncv,
-                                                const NSolverBComplex* sigma, double* d,
-                                                NSolverBComplex* z) {
+extern "C" NSOLVERB_API void SolveARPACKComplex(
+    const int* nev, const int* n, const NSolverBComplex* Mval, const int* Mia, const int* Mja,
+    const NSolverBComplex* Kval, const int* Kia, const int* Kja, int* info, int* error,
+    const int* ncv, const NSolverBComplex* sigma, double* d, NSolverBComplex* z) {
     using namespace nsolverb;
     using cplx = std::complex<double>;
     guarded(info, [&] {

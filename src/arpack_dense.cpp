@@ -15,8 +15,7 @@ namespace nsolverb {
 namespace {
 
 void solve_arpack_real_dense(const int* nev, const int* n, const double* Mp, const double* Kp,
-                             int* info, const int* ncv, const double* sigma, double* d,
-                             double* z) {
+                             int* info, const int* ncv, const double* sigma, double* d, double* z) {
     arnoldi::SymmetricArnoldi lanczos(*nev, *n, *ncv, 3, info);  // a negative n: -100
     dense::PackedShiftedFactor factor(*n);
     arnoldi::ShiftedInverse op(factor, dense::PackedProduct{*n, Mp}, *n);
@@ -33,7 +32,6 @@ void solve_arpack_real_dense(const int* nev, const int* n, const double* Mp, con
 extern "C" NSOLVERB_API void SolveARPACKRealDense(const int* nev, const int* n, const double* Mp,
                                                   const double* Kp, int* info, const int* ncv,
                                                   const double* sigma, double* d, double* z) {
-    nsolverb::guarded(info, [&] {
-        nsolverb::solve_arpack_real_dense(nev, n, Mp, Kp, info, ncv, sigma, d, z);
-    });
+    nsolverb::guarded(
+        info, [&] { nsolverb::solve_arpack_real_dense(nev, n, Mp, Kp, info, ncv, sigma, d, z); });
 }

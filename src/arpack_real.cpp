@@ -9,9 +9,9 @@ using nsolverb::sparse::CsrView;
 
 extern "C" NSOLVERB_API void SolveARPACKReal(const int* nev, const int* n, const double* Mval,
                                              const int* Mia, const int* Mja, const double* Kval,
-                                             const int* Kia, const int* Kja, int* info,
-                                             int* error, const int* ncv, const double* sigma,
-                                             double* d, double* z) {
+                                             const int* Kia, const int* Kja, int* info, int* error,
+                                             const int* ncv, const double* sigma, double* d,
+                                             double* z) {
     using namespace nsolverb;
     guarded(info, [&] {
         // A = K - sigma M; products by M over its own pattern (which must be K's)
@@ -26,8 +26,7 @@ extern "C" NSOLVERB_API void SolveARPACKRealBuckling(const int* nev, const int* 
                                                      const int* /*Gja*/, const double* Kval,
                                                      const int* Kia, const int* Kja, int* info,
                                                      int* error, const int* ncv,
-                                                     const double* sigma, double* d,
-                                                     double* z) {
+                                                     const double* sigma, double* d, double* z) {
     using namespace nsolverb;
     // lambda = sigma theta / (theta - 1) has no value at sigma = 0 (OP would be the identity)
     if (*sigma == 0.0) {

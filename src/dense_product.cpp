@@ -21,8 +21,8 @@ void dense_product(int transA, int transB, int m, int n, int k, double alpha, co
         return;
     }
     const double beta = 1.0;  // the product is added to what C holds
-    fortran::dgemm(transA != 0 ? 'T' : 'N', transB != 0 ? 'T' : 'N', m, n, k, alpha, A, lda, B,
-                   ldb, beta, C, ldc);
+    fortran::dgemm(transA != 0 ? 'T' : 'N', transB != 0 ? 'T' : 'N', m, n, k, alpha, A, lda, B, ldb,
+                   beta, C, ldc);
 }
 
 }  // namespace

@@ -30,11 +30,11 @@ std::vector<T> workspace(std::int64_t count) {
 double absolute_tolerance() { return 2.0 * fortran::dlamch('S'); }
 
 struct Switches {
-    const int itype = 1;      // A x = lambda B x
-    const char jobz = 'V';    // eigenvectors too
-    const char range = 'I';   // by index
-    const char uplo = 'U';    // upper triangles
-    const double vl = 0.0;    // not read with range "I"
+    const int itype = 1;     // A x = lambda B x
+    const char jobz = 'V';   // eigenvectors too
+    const char range = 'I';  // by index
+    const char uplo = 'U';   // upper triangles
+    const double vl = 0.0;   // not read with range "I"
     const double vu = 0.0;
 };
 
@@ -50,8 +50,8 @@ void solve_lapack_real(const int* n, double* AP, double* BP, const int* il, cons
     const double abstol = absolute_tolerance();
     const Switches s;
     int m = 0;
-    fortran::dspgvx(s.itype, s.jobz, s.range, s.uplo, *n, AP, BP, s.vl, s.vu, *il, *iu, abstol,
-                    &m, w, z, *n, work.data(), iwork.data(), ifail.data(), info);
+    fortran::dspgvx(s.itype, s.jobz, s.range, s.uplo, *n, AP, BP, s.vl, s.vu, *il, *iu, abstol, &m,
+                    w, z, *n, work.data(), iwork.data(), ifail.data(), info);
     // The routine has replaced B by its Cholesky factor (or part of it): give B back, whatever
     // the status.
     std::copy_n(bp_saved.data(), packed, BP);
@@ -68,8 +68,8 @@ void solve_lapack_complex(const int* n, std::complex<double>* AP, std::complex<d
     const double abstol = absolute_tolerance();
     const Switches s;
     int m = 0;
-    fortran::zhpgvx(s.itype, s.jobz, s.range, s.uplo, *n, AP, BP, s.vl, s.vu, *il, *iu, abstol,
-                    &m, w, z, *n, work.data(), rwork.data(), iwork.data(), ifail.data(), info);
+    fortran::zhpgvx(s.itype, s.jobz, s.range, s.uplo, *n, AP, BP, s.vl, s.vu, *il, *iu, abstol, &m,
+                    w, z, *n, work.data(), rwork.data(), iwork.data(), ifail.data(), info);
     // BP keeps the Cholesky factor of B.
 }
 
@@ -86,7 +86,7 @@ extern "C" NSOLVERB_API void NIVUeigencomplex(const int* n, NSolverBComplex* AP,
                                               double* w, NSolverBComplex* z, int* info) {
     using nsolverb::as_complex;
     nsolverb::guarded(info, [&] {
-        nsolverb::solve_lapack_complex(n, as_complex(AP), as_complex(BP), il, iu, w,
-                                       as_complex(z), info);
+        nsolverb::solve_lapack_complex(n, as_complex(AP), as_complex(BP), il, iu, w, as_complex(z),
+                                       info);
     });
 }

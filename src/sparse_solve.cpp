@@ -43,11 +43,10 @@ extern "C" NSOLVERB_API void NIVUpardisoUnsym(const int* n, const double* a, con
                                               const int* ja, const double* b, double* x, int* error,
                                               int* nsteps) {
     const nsolverb::HostCallScope scope;
-    const nsolverb::sparse::SolverSettings settings{
-        .mtype = nsolverb::platform::kRealUnsymmetric,
-        .nrhs = 1,
-        .max_refinement_steps = 20,
-        .scaling = 1,
-        .pivoting = 0};
+    const nsolverb::sparse::SolverSettings settings{.mtype = nsolverb::platform::kRealUnsymmetric,
+                                                    .nrhs = 1,
+                                                    .max_refinement_steps = 20,
+                                                    .scaling = 1,
+                                                    .pivoting = 0};
     nsolverb::solve_and_release(settings, n, a, ia, ja, b, x, error, nsteps);
 }

@@ -22,7 +22,8 @@ std::vector<cplx> product(int n, const std::vector<int>& ia, const std::vector<i
                           const std::vector<cplx>& a, const cplx* x) {
     std::vector<cplx> y(static_cast<std::size_t>(n), 0.0);
     for (int i = 0; i < n; ++i)
-        for (int q = ia[static_cast<std::size_t>(i)] - 1; q < ia[static_cast<std::size_t>(i) + 1] - 1; ++q) {
+        for (int q = ia[static_cast<std::size_t>(i)] - 1;
+             q < ia[static_cast<std::size_t>(i) + 1] - 1; ++q) {
             const int j = ja[static_cast<std::size_t>(q)] - 1;
             const cplx v = a[static_cast<std::size_t>(q)];
             y[static_cast<std::size_t>(i)] += v * x[j];
@@ -56,15 +57,15 @@ bool run_complex_eigen_jobs(const Api& api) {
     std::vector<cplx> z(static_cast<std::size_t>(n) * nev);
     int info = 0, error = 0;
     const double start = now();
-    api.SolveARPACKComplex(&nev, &n, reinterpret_cast<const NSolverBComplex*>(M.data()),
-                           p.ia.data(), p.ja.data(),
-                           reinterpret_cast<const NSolverBComplex*>(K.data()), p.ia.data(),
-                           p.ja.data(), &info, &error, &ncv,
-                           reinterpret_cast<const NSolverBComplex*>(&sigma), d.data(),
-                           reinterpret_cast<NSolverBComplex*>(z.data()));
-    std::printf("  SolveARPACKComplex n = %d, eta %g, nev %d, sigma %g%+gi: info %d, error %d, "
-                "%.3f s\n",
-                n, eta, nev, sigma.real(), sigma.imag(), info, error, now() - start);
+    api.SolveARPACKComplex(
+        &nev, &n, reinterpret_cast<const NSolverBComplex*>(M.data()), p.ia.data(), p.ja.data(),
+        reinterpret_cast<const NSolverBComplex*>(K.data()), p.ia.data(), p.ja.data(), &info, &error,
+        &ncv, reinterpret_cast<const NSolverBComplex*>(&sigma), d.data(),
+        reinterpret_cast<NSolverBComplex*>(z.data()));
+    std::printf(
+        "  SolveARPACKComplex n = %d, eta %g, nev %d, sigma %g%+gi: info %d, error %d, "
+        "%.3f s\n",
+        n, eta, nev, sigma.real(), sigma.imag(), info, error, now() - start);
     if (info != 0 || error != 0) return false;
 
     std::vector<int> order(nev);
@@ -88,9 +89,10 @@ bool run_complex_eigen_jobs(const Api& api) {
         res = std::sqrt(res) / (std::sqrt(kn) + std::abs(lambda) * std::sqrt(mn));
         const cplx exact = mu[r] * loss;
         const double err = std::abs(lambda - exact) / std::abs(exact);
-        std::printf("    lambda %zu = %.12g%+.12gi  d = %.12g  residual %.1e  closed form rel. "
-                    "error %.1e\n",
-                    r + 1, lambda.real(), lambda.imag(), d[j], res, err);
+        std::printf(
+            "    lambda %zu = %.12g%+.12gi  d = %.12g  residual %.1e  closed form rel. "
+            "error %.1e\n",
+            r + 1, lambda.real(), lambda.imag(), d[j], res, err);
         ok = ok && res < 1e-10 && err < 1e-9 &&
              std::abs(d[j] - lambda.real()) <= 1e-9 * std::abs(lambda.real());
     }

@@ -36,7 +36,8 @@ PackedPencil<double> packed(const nsolverb::models::SymmetricPencil& p) {
     d.K.assign(size, 0.0);
     d.M.assign(size, 0.0);
     for (int i = 0; i < p.n; ++i)
-        for (int q = p.ia[static_cast<std::size_t>(i)] - 1; q < p.ia[static_cast<std::size_t>(i) + 1] - 1; ++q) {
+        for (int q = p.ia[static_cast<std::size_t>(i)] - 1;
+             q < p.ia[static_cast<std::size_t>(i) + 1] - 1; ++q) {
             const std::size_t at = packed_index(i, p.ja[static_cast<std::size_t>(q)] - 1);
             d.K[at] = p.K[static_cast<std::size_t>(q)];
             d.M[at] = p.M[static_cast<std::size_t>(q)];
@@ -114,8 +115,8 @@ bool arpack_dense_job(const Api& api, const PackedPencil<double>& p,
     const double start = now();
     api.SolveARPACKRealDense(&nev, &n, p.M.data(), p.K.data(), &info, &ncv, &sigma, d.data(),
                              z.data());
-    std::printf("  SolveARPACKRealDense n = %d, nev %d, sigma %g: info %d, %.3f s\n", n, nev,
-                sigma, info, now() - start);
+    std::printf("  SolveARPACKRealDense n = %d, nev %d, sigma %g: info %d, %.3f s\n", n, nev, sigma,
+                info, now() - start);
     if (info != 0) return false;
     // order the pairs by eigenvalue
     std::vector<int> order(nev);
@@ -140,8 +141,8 @@ bool lapack_real_job(const Api& api, const PackedPencil<double>& p,
     int info = 0;
     const double start = now();
     api.SolveLAPACKReal(&n, AP.data(), BP.data(), &il, &iu, w.data(), z.data(), &info);
-    std::printf("  SolveLAPACKReal n = %d, il %d, iu %d: info %d, %.3f s, B given back %s\n", n,
-                il, iu, info, now() - start, BP == p.M ? "unchanged" : "CHANGED");
+    std::printf("  SolveLAPACKReal n = %d, il %d, iu %d: info %d, %.3f s, B given back %s\n", n, il,
+                iu, info, now() - start, BP == p.M ? "unchanged" : "CHANGED");
     if (info != 0 || BP != p.M) return false;
     w.resize(static_cast<std::size_t>(count));
     return report(p, w, z.data(), spectrum);
@@ -187,8 +188,9 @@ bool lapack_complex_job(const Api& api) {
     api.NIVUeigencomplex(&n, reinterpret_cast<NSolverBComplex*>(AP.data()),
                          reinterpret_cast<NSolverBComplex*>(BP.data()), &il, &iu, w.data(),
                          reinterpret_cast<NSolverBComplex*>(z.data()), &info);
-    std::printf("  NIVUeigencomplex (Bloch ring, theta 0.7) n = %d, il %d, iu %d: info %d, %.3f s\n",
-                n, il, iu, info, now() - start);
+    std::printf(
+        "  NIVUeigencomplex (Bloch ring, theta 0.7) n = %d, il %d, iu %d: info %d, %.3f s\n", n, il,
+        iu, info, now() - start);
     if (info != 0) return false;
     w.resize(static_cast<std::size_t>(count));
     return report(p, w, z.data(), spectrum);

@@ -157,12 +157,8 @@ bool compare_with_theory(const Eigenpairs& r, int least, const char* quantity,
     return ok;
 }
 
-double hertz(double lambda) {
-    return std::sqrt(lambda) / (2.0 * std::numbers::pi);
-}
-double same(double lambda) {
-    return lambda;
-}
+double hertz(double lambda) { return std::sqrt(lambda) / (2.0 * std::numbers::pi); }
+double same(double lambda) { return lambda; }
 
 // Prints every pair with its residuals and, for the models with x, y, z displacements per
 // node, the axis that dominates it; false if a backward error is above the limit.

@@ -11,14 +11,13 @@
 
 extern "C" {
 
-void __real_dgemm_(const char* transa, const char* transb, const int* m, const int* n,
-                   const int* k, const double* alpha, const double* a, const int* lda,
-                   const double* b, const int* ldb, const double* beta, double* c,
-                   const int* ldc, fchar_len, fchar_len);
-void __real_dtrsm_(const char* side, const char* uplo, const char* transa, const char* diag,
-                   const int* m, const int* n, const double* alpha, const double* a,
-                   const int* lda, double* b, const int* ldb, fchar_len, fchar_len, fchar_len,
+void __real_dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
+                   const double* alpha, const double* a, const int* lda, const double* b,
+                   const int* ldb, const double* beta, double* c, const int* ldc, fchar_len,
                    fchar_len);
+void __real_dtrsm_(const char* side, const char* uplo, const char* transa, const char* diag,
+                   const int* m, const int* n, const double* alpha, const double* a, const int* lda,
+                   double* b, const int* ldb, fchar_len, fchar_len, fchar_len, fchar_len);
 
 }  // extern "C"
 
@@ -61,8 +60,8 @@ __attribute__((visibility("hidden"))) void __wrap_dgemm_(
 // B = alpha inv(op(A)) B (side L, B m x n) or alpha B inv(op(A)) (side R).
 __attribute__((visibility("hidden"))) void __wrap_dtrsm_(
     const char* side, const char* uplo, const char* transa, const char* diag, const int* m,
-    const int* n, const double* alpha, const double* a, const int* lda, double* b,
-    const int* ldb, fchar_len ls, fchar_len lu, fchar_len lt, fchar_len ld) {
+    const int* n, const double* alpha, const double* a, const int* lda, double* b, const int* ldb,
+    fchar_len ls, fchar_len lu, fchar_len lt, fchar_len ld) {
     const bool left = *side == 'L' || *side == 'l';
     const int count = left ? *m : *n;  // the order of A
     const int columns = left ? *n : *m;

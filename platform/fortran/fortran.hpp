@@ -19,9 +19,8 @@ using nsolverb::fortran::zcomplex;
 
 // ---- BLAS
 void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
-            const double* alpha, const double* a, const int* lda, const double* b,
-            const int* ldb, const double* beta, double* c, const int* ldc, fchar_len,
-            fchar_len);
+            const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
+            const double* beta, double* c, const int* ldc, fchar_len, fchar_len);
 void dgemv_(const char* trans, const int* m, const int* n, const double* alpha, const double* a,
             const int* lda, const double* x, const int* incx, const double* beta, double* y,
             const int* incy, fchar_len);
@@ -30,12 +29,11 @@ void dtrsv_(const char* uplo, const char* trans, const char* diag, const int* n,
 void dsyrk_(const char* uplo, const char* trans, const int* n, const int* k, const double* alpha,
             const double* a, const int* lda, const double* beta, double* c, const int* ldc,
             fchar_len, fchar_len);
-void dtrsm_(const char* side, const char* uplo, const char* transa, const char* diag,
-            const int* m, const int* n, const double* alpha, const double* a, const int* lda,
-            double* b, const int* ldb, fchar_len, fchar_len, fchar_len, fchar_len);
-void dspmv_(const char* uplo, const int* n, const double* alpha, const double* ap,
-            const double* x, const int* incx, const double* beta, double* y, const int* incy,
-            fchar_len);
+void dtrsm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m,
+            const int* n, const double* alpha, const double* a, const int* lda, double* b,
+            const int* ldb, fchar_len, fchar_len, fchar_len, fchar_len);
+void dspmv_(const char* uplo, const int* n, const double* alpha, const double* ap, const double* x,
+            const int* incx, const double* beta, double* y, const int* incy, fchar_len);
 
 // ---- LAPACK
 void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
@@ -54,16 +52,15 @@ void dpftrf_(const char* transr, const char* uplo, const int* n, double* a, int*
              fchar_len);
 void dpftrs_(const char* transr, const char* uplo, const int* n, const int* nrhs, const double* a,
              double* b, const int* ldb, int* info, fchar_len, fchar_len);
-void dspgvx_(const int* itype, const char* jobz, const char* range, const char* uplo,
-             const int* n, double* ap, double* bp, const double* vl, const double* vu,
-             const int* il, const int* iu, const double* abstol, int* m, double* w, double* z,
-             const int* ldz, double* work, int* iwork, int* ifail, int* info, fchar_len,
-             fchar_len, fchar_len);
-void zhpgvx_(const int* itype, const char* jobz, const char* range, const char* uplo,
-             const int* n, zcomplex* ap, zcomplex* bp, const double* vl, const double* vu,
-             const int* il, const int* iu, const double* abstol, int* m, double* w, zcomplex* z,
-             const int* ldz, zcomplex* work, double* rwork, int* iwork, int* ifail, int* info,
-             fchar_len, fchar_len, fchar_len);
+void dspgvx_(const int* itype, const char* jobz, const char* range, const char* uplo, const int* n,
+             double* ap, double* bp, const double* vl, const double* vu, const int* il,
+             const int* iu, const double* abstol, int* m, double* w, double* z, const int* ldz,
+             double* work, int* iwork, int* ifail, int* info, fchar_len, fchar_len, fchar_len);
+void zhpgvx_(const int* itype, const char* jobz, const char* range, const char* uplo, const int* n,
+             zcomplex* ap, zcomplex* bp, const double* vl, const double* vu, const int* il,
+             const int* iu, const double* abstol, int* m, double* w, zcomplex* z, const int* ldz,
+             zcomplex* work, double* rwork, int* iwork, int* ifail, int* info, fchar_len, fchar_len,
+             fchar_len);
 double dlamch_(const char* cmach, fchar_len);
 
 // ---- ARPACK (arpack-ng, 32-bit integers; LOGICAL is a 4-byte integer)
@@ -71,19 +68,19 @@ void dsaupd_(int* ido, const char* bmat, const int* n, const char* which, const 
              double* tol, double* resid, const int* ncv, double* v, const int* ldv, int* iparam,
              int* ipntr, double* workd, double* workl, const int* lworkl, int* info, fchar_len,
              fchar_len);
-void dseupd_(const int* rvec, const char* howmny, int* select, double* d, double* z,
-             const int* ldz, const double* sigma, const char* bmat, const int* n,
-             const char* which, const int* nev, double* tol, double* resid, const int* ncv,
-             double* v, const int* ldv, int* iparam, int* ipntr, double* workd, double* workl,
-             const int* lworkl, int* info, fchar_len, fchar_len, fchar_len);
+void dseupd_(const int* rvec, const char* howmny, int* select, double* d, double* z, const int* ldz,
+             const double* sigma, const char* bmat, const int* n, const char* which, const int* nev,
+             double* tol, double* resid, const int* ncv, double* v, const int* ldv, int* iparam,
+             int* ipntr, double* workd, double* workl, const int* lworkl, int* info, fchar_len,
+             fchar_len, fchar_len);
 void znaupd_(int* ido, const char* bmat, const int* n, const char* which, const int* nev,
-             double* tol, zcomplex* resid, const int* ncv, zcomplex* v, const int* ldv,
-             int* iparam, int* ipntr, zcomplex* workd, zcomplex* workl, const int* lworkl,
-             double* rwork, int* info, fchar_len, fchar_len);
+             double* tol, zcomplex* resid, const int* ncv, zcomplex* v, const int* ldv, int* iparam,
+             int* ipntr, zcomplex* workd, zcomplex* workl, const int* lworkl, double* rwork,
+             int* info, fchar_len, fchar_len);
 void zneupd_(const int* rvec, const char* howmny, int* select, zcomplex* d, zcomplex* z,
              const int* ldz, const zcomplex* sigma, zcomplex* workev, const char* bmat,
              const int* n, const char* which, const int* nev, double* tol, zcomplex* resid,
-             const int* ncv, zcomplex* v, const int* ldv, int* iparam, int* ipntr,
-             zcomplex* workd, zcomplex* workl, const int* lworkl, double* rwork, int* info,
-             fchar_len, fchar_len, fchar_len);
+             const int* ncv, zcomplex* v, const int* ldv, int* iparam, int* ipntr, zcomplex* workd,
+             zcomplex* workl, const int* lworkl, double* rwork, int* info, fchar_len, fchar_len,
+             fchar_len);
 }

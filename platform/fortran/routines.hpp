@@ -54,10 +54,10 @@ inline void dspgvx(int itype, char jobz, char range, char uplo, int n, double* a
     dspgvx_(&itype, &jobz, &range, &uplo, &n, ap, bp, &vl, &vu, &il, &iu, &abstol, m, w, z, &ldz,
             work, iwork, ifail, info, 1, 1, 1);
 }
-inline void zhpgvx(int itype, char jobz, char range, char uplo, int n, zcomplex* ap,
-                   zcomplex* bp, double vl, double vu, int il, int iu, double abstol, int* m,
-                   double* w, zcomplex* z, int ldz, zcomplex* work, double* rwork, int* iwork,
-                   int* ifail, int* info) {
+inline void zhpgvx(int itype, char jobz, char range, char uplo, int n, zcomplex* ap, zcomplex* bp,
+                   double vl, double vu, int il, int iu, double abstol, int* m, double* w,
+                   zcomplex* z, int ldz, zcomplex* work, double* rwork, int* iwork, int* ifail,
+                   int* info) {
     zhpgvx_(&itype, &jobz, &range, &uplo, &n, ap, bp, &vl, &vu, &il, &iu, &abstol, m, w, z, &ldz,
             work, rwork, iwork, ifail, info, 1, 1, 1);
 }
@@ -68,32 +68,31 @@ inline double dlamch(char cmach) { return dlamch_(&cmach, 1); }
 inline void dsaupd(int* ido, char bmat, int n, const char* which, int nev, double* tol,
                    double* resid, int ncv, double* v, int ldv, int* iparam, int* ipntr,
                    double* workd, double* workl, int lworkl, int* info) {
-    dsaupd_(ido, &bmat, &n, which, &nev, tol, resid, &ncv, v, &ldv, iparam, ipntr, workd,
-            workl, &lworkl, info, 1, 2);
+    dsaupd_(ido, &bmat, &n, which, &nev, tol, resid, &ncv, v, &ldv, iparam, ipntr, workd, workl,
+            &lworkl, info, 1, 2);
 }
-inline void dseupd(bool rvec, char howmny, int* select, double* d, double* z, int ldz,
-                   double sigma, char bmat, int n, const char* which, int nev, double* tol,
-                   double* resid, int ncv, double* v, int ldv, int* iparam, int* ipntr,
-                   double* workd, double* workl, int lworkl, int* info) {
+inline void dseupd(bool rvec, char howmny, int* select, double* d, double* z, int ldz, double sigma,
+                   char bmat, int n, const char* which, int nev, double* tol, double* resid,
+                   int ncv, double* v, int ldv, int* iparam, int* ipntr, double* workd,
+                   double* workl, int lworkl, int* info) {
     const int logical_rvec = rvec ? 1 : 0;
-    dseupd_(&logical_rvec, &howmny, select, d, z, &ldz, &sigma, &bmat, &n, which, &nev, tol,
-            resid, &ncv, v, &ldv, iparam, ipntr, workd, workl, &lworkl, info, 1, 1, 2);
+    dseupd_(&logical_rvec, &howmny, select, d, z, &ldz, &sigma, &bmat, &n, which, &nev, tol, resid,
+            &ncv, v, &ldv, iparam, ipntr, workd, workl, &lworkl, info, 1, 1, 2);
 }
 inline void znaupd(int* ido, char bmat, int n, const char* which, int nev, double* tol,
                    zcomplex* resid, int ncv, zcomplex* v, int ldv, int* iparam, int* ipntr,
                    zcomplex* workd, zcomplex* workl, int lworkl, double* rwork, int* info) {
-    znaupd_(ido, &bmat, &n, which, &nev, tol, resid, &ncv, v, &ldv, iparam, ipntr, workd,
-            workl, &lworkl, rwork, info, 1, 2);
+    znaupd_(ido, &bmat, &n, which, &nev, tol, resid, &ncv, v, &ldv, iparam, ipntr, workd, workl,
+            &lworkl, rwork, info, 1, 2);
 }
 inline void zneupd(bool rvec, char howmny, int* select, zcomplex* d, zcomplex* z, int ldz,
-                   zcomplex sigma, zcomplex* workev, char bmat, int n, const char* which,
-                   int nev, double* tol, zcomplex* resid, int ncv, zcomplex* v, int ldv,
-                   int* iparam, int* ipntr, zcomplex* workd, zcomplex* workl, int lworkl,
-                   double* rwork, int* info) {
+                   zcomplex sigma, zcomplex* workev, char bmat, int n, const char* which, int nev,
+                   double* tol, zcomplex* resid, int ncv, zcomplex* v, int ldv, int* iparam,
+                   int* ipntr, zcomplex* workd, zcomplex* workl, int lworkl, double* rwork,
+                   int* info) {
     const int logical_rvec = rvec ? 1 : 0;
-    zneupd_(&logical_rvec, &howmny, select, d, z, &ldz, &sigma, workev, &bmat, &n, which, &nev,
-            tol, resid, &ncv, v, &ldv, iparam, ipntr, workd, workl, &lworkl, rwork, info, 1, 1,
-            2);
+    zneupd_(&logical_rvec, &howmny, select, d, z, &ldz, &sigma, workev, &bmat, &n, which, &nev, tol,
+            resid, &ncv, v, &ldv, iparam, ipntr, workd, workl, &lworkl, rwork, info, 1, 1, 2);
 }
 
 }  // namespace nsolverb::fortran

@@ -68,8 +68,8 @@ std::int64_t stack_growth(const MemoryHeadroom& h) {
     std::int64_t target = kStackReserve;
     rlimit limit{};
     if (::getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        target = std::min<std::int64_t>(target, static_cast<std::int64_t>(limit.rlim_cur) -
-                                                    (std::int64_t{256} << 10));
+        target = std::min<std::int64_t>(
+            target, static_cast<std::int64_t>(limit.rlim_cur) - (std::int64_t{256} << 10));
     return std::max<std::int64_t>(target - h.stack_size, 0);
 }
 

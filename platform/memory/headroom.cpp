@@ -69,9 +69,7 @@ std::int64_t limit_headroom() noexcept {
                     left_under(data, field_bytes(status, "VmData")));
 }
 
-std::int64_t MemoryHeadroom::mappable() const {
-    return std::min({address_space, data, available});
-}
+std::int64_t MemoryHeadroom::mappable() const { return std::min({address_space, data, available}); }
 
 MemoryHeadroom memory_headroom() noexcept {
     MemoryHeadroom h;

@@ -64,8 +64,8 @@ public:
             const double ratio = s.pivot_exponent > 0 ? std::pow(10.0, -s.pivot_exponent) : 0.0;
             switch (cholesky_->factorize(values_.data(), ratio)) {
                 case CholmodCholesky::Outcome::kDone:
-                    norm_inf_ = csr_norm_inf(n_, row_starts_.data(), cols_.data(),
-                                             values_.data(), true);
+                    norm_inf_ =
+                        csr_norm_inf(n_, row_starts_.data(), cols_.data(), values_.data(), true);
                     factored_by_cholesky_ = true;
                     state_ = State::kFactorized;
                     return kSuccess;
@@ -98,9 +98,9 @@ public:
                                                                        cols_.data(), v, y);
                                        },
                                        norm_inf_};
-        const int err = refined_solve(n_, nrhs, static_cast<const double*>(b),
-                                      static_cast<double*>(x), s.max_refinement_steps, A,
-                                      solve_in_place, steps);
+        const int err =
+            refined_solve(n_, nrhs, static_cast<const double*>(b), static_cast<double*>(x),
+                          s.max_refinement_steps, A, solve_in_place, steps);
         if (err == kSuccess && s.solution_into_b && b != x)
             std::memmove(b, x, static_cast<std::size_t>(n_) * nrhs * sizeof(double));
         return err;
@@ -145,12 +145,12 @@ private:
         state_ = State::kEmpty;
     }
 
-    std::optional<CholmodCholesky> cholesky_;  // while the Cholesky may still factor
+    std::optional<CholmodCholesky> cholesky_;               // while the Cholesky may still factor
     std::optional<SymmetricProductTeam> residual_product_;  // A x for the refinement
-    std::unique_ptr<SolverHandle> mumps_;      // once MUMPS has analysed
-    std::vector<int> row_starts_, cols_;       // the host's pattern (one-based CSR)
-    std::vector<int> perm_in_;                 // the layer's order, for both
-    std::vector<double> values_;               // the Cholesky's values, for the refinement
+    std::unique_ptr<SolverHandle> mumps_;                   // once MUMPS has analysed
+    std::vector<int> row_starts_, cols_;                    // the host's pattern (one-based CSR)
+    std::vector<int> perm_in_;                              // the layer's order, for both
+    std::vector<double> values_;  // the Cholesky's values, for the refinement
     double norm_inf_ = 0.0;
     bool factored_by_cholesky_ = false;
 };

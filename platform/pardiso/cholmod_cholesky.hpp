@@ -20,7 +20,7 @@ namespace nsolverb::platform {
 class CholmodCholesky {
 public:
     enum class Outcome {
-        kDone,  // analysed, or factored
+        kDone,                 // analysed, or factored
         kNotPositiveDefinite,  // a pivot not positive, or too small to trust (null_pivot_ratio)
         kOutOfMemory,
         kFailed,  // CHOLMOD cannot take the matrix (integer overflow, invalid input)
@@ -72,10 +72,10 @@ private:
     cholmod_dense* x_ = nullptr;  // the solve's reusable workspace
     cholmod_dense* y_ = nullptr;
     cholmod_dense* e_ = nullptr;
-    std::optional<SupernodalFactor> tree_;  // the factorization across the tree, when it serves
+    std::optional<SupernodalFactor> tree_;     // the factorization across the tree, when it serves
     std::optional<SupernodalSolve> parallel_;  // one right-hand side on the BLAS's threads
     std::vector<double> permuted_;
-    std::vector<int> colptr_, rowind_;  // the lower triangle in zero-based CSC (= upper CSR)
+    std::vector<int> colptr_, rowind_;       // the lower triangle in zero-based CSC (= upper CSR)
     std::vector<std::int64_t> diagonal_at_;  // the entry of A(j,j) in a, -1 when not stored
     int n_ = 0;
     bool factorized_ = false;

@@ -15,9 +15,8 @@ __attribute__((visibility("hidden"))) int METIS_NodeND(void*, void*, void*, void
     return kMetisError;
 }
 
-__attribute__((visibility("hidden"))) int METIS_ComputeVertexSeparator(void*, void*, void*,
-                                                                       void*, void*, void*,
-                                                                       void*) {
+__attribute__((visibility("hidden"))) int METIS_ComputeVertexSeparator(void*, void*, void*, void*,
+                                                                       void*, void*, void*) {
     return kMetisError;
 }
 }

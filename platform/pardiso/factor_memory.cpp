@@ -15,8 +15,8 @@ constexpr std::int64_t kMarginBytes = 16 * kMegabyte;
 }  // namespace
 
 std::int64_t factor_bytes(const FactorEstimate& e, bool out_of_core, int percent) {
-    const std::int64_t mb = std::max<std::int64_t>(out_of_core ? e.out_of_core_mb : e.in_core_mb,
-                                                   0);
+    const std::int64_t mb =
+        std::max<std::int64_t>(out_of_core ? e.out_of_core_mb : e.in_core_mb, 0);
     const std::int64_t scaled =
         mb * (100 + std::max(percent, 0)) / (100 + std::max(e.analysis_percent, 0));
     const std::int64_t bytes = std::min(scaled, INT64_MAX / (2 * kMegabyte)) * kMegabyte;
@@ -28,8 +28,7 @@ FactorPlace place_factor(OocMode mode, const FactorEstimate& e, int percent,
     const bool in_core_fits = factor_bytes(e, false, percent) <= mappable;
     const bool files_fit = factor_bytes(e, true, percent) <= mappable;
     switch (mode) {
-        case OocMode::kInCore:
-            return in_core_fits ? FactorPlace::kInCore : FactorPlace::kTooLarge;
+        case OocMode::kInCore: return in_core_fits ? FactorPlace::kInCore : FactorPlace::kTooLarge;
         case OocMode::kOutOfCore:
             return files_fit ? FactorPlace::kOutOfCore : FactorPlace::kTooLarge;
         case OocMode::kAutomatic: break;

@@ -29,8 +29,7 @@ std::int64_t factor_bytes(const FactorEstimate& e, bool out_of_core, int percent
 //   out of core (2)  in files when they fit, else too large
 //   automatic (1)    in core when the estimate is within the in-core limit and fits, else in
 //                    files when they fit, else too large
-FactorPlace place_factor(OocMode mode, const FactorEstimate& e, int percent,
-                         std::int64_t mappable);
+FactorPlace place_factor(OocMode mode, const FactorEstimate& e, int percent, std::int64_t mappable);
 
 // The status of a factorization too large for the memory left: -9 when the mode asked for
 // files, -2 otherwise.

@@ -34,15 +34,14 @@ enum PardisoMatrixType : int {
 };
 
 void pardiso(void* pt[kPardisoHandleSize], const int* maxfct, const int* mnum, const int* mtype,
-             const int* phase, const int* n, const void* a, const int* ia, const int* ja,
-             int* perm, const int* nrhs, int* iparm, const int* msglvl, void* b, void* x,
-             int* error);
+             const int* phase, const int* n, const void* a, const int* ia, const int* ja, int* perm,
+             const int* nrhs, int* iparm, const int* msglvl, void* b, void* x, int* error);
 
 // The structural check that pardiso applies before anything reaches MUMPS: 1 <= n < INT_MAX,
 // ia(1) = 1, row starts non-decreasing, every column index in 1..n, and for the symmetric
 // types every stored entry in the upper triangle. error: 0 or -1. Reads nothing outside
 // ia(1..n+1) and ja(1..ia(n+1)-1); `a` is not read.
-void pardiso_chkmatrix(const int* mtype, const int* n, const void* a, const int* ia,
-                       const int* ja, int* error);
+void pardiso_chkmatrix(const int* mtype, const int* n, const void* a, const int* ia, const int* ja,
+                       int* error);
 
 }  // namespace nsolverb::platform

@@ -29,9 +29,8 @@ struct ResidualMatrix {
 // larger). `solve(k, v)` overwrites the k columns of v with inv(A) v and returns 0 or the
 // solver's error code, which ends the whole solve. *steps: the most steps any column took.
 template <class T>
-int refined_solve(int n, int nrhs, const T* b, T* x, int max_steps,
-                  const ResidualMatrix<T>& A, const std::function<int(int, T*)>& solve,
-                  int* steps);
+int refined_solve(int n, int nrhs, const T* b, T* x, int max_steps, const ResidualMatrix<T>& A,
+                  const std::function<int(int, T*)>& solve, int* steps);
 
 // The backward error above of x as a solution of A x = b, from r = b - A x.
 template <class T>

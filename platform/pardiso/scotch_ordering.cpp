@@ -86,13 +86,14 @@ void start_scotch(void*) {
 #define NSOLVERB_SCOTCH_SEPARATOR                                                     \
     "m{type=h,rat=0.7,vert=100,low=h{pass=10},asc=b{width=10,bnd=" NSOLVERB_SCOTCH_FM \
     ",org=" NSOLVERB_SCOTCH_FM "}}"
-#define NSOLVERB_SCOTCH_SIX_SEPARATORS                                                  \
+#define NSOLVERB_SCOTCH_SIX_SEPARATORS                                                    \
     NSOLVERB_SCOTCH_SEPARATOR "|" NSOLVERB_SCOTCH_SEPARATOR "|" NSOLVERB_SCOTCH_SEPARATOR \
-    "|" NSOLVERB_SCOTCH_SEPARATOR "|" NSOLVERB_SCOTCH_SEPARATOR "|" NSOLVERB_SCOTCH_SEPARATOR
+                              "|" NSOLVERB_SCOTCH_SEPARATOR "|" NSOLVERB_SCOTCH_SEPARATOR \
+                              "|" NSOLVERB_SCOTCH_SEPARATOR
 // Nested dissection: levels 0 and 1 the best of six separators, below one, down to parts of
 // 60 vertices, which halo approximate minimum fill orders (column blocks of at least `cmin`);
 // separators in Gibbs-Poole-Stockmeyer order.
-#define NSOLVERB_SCOTCH_ND(cmin)                                                          \
+#define NSOLVERB_SCOTCH_ND(cmin)                                                               \
     "n{sep=/(levl<2)?" NSOLVERB_SCOTCH_SIX_SEPARATORS ":/(vert>60)?" NSOLVERB_SCOTCH_SEPARATOR \
     ";;,ole=f{cmin=" cmin ",cmax=100000,frat=0.0},ose=g}"
 // Vertices of identical adjacency (the dofs of one node) merged first when that shrinks the

@@ -145,8 +145,7 @@ public:
             id.rhs = nullptr;
             return pardiso_error_from_mumps(info, out_of_core_);
         };
-        const ResidualMatrix<Host> A{[this](const Host* v, Host* y) { multiply(v, y); },
-                                     norm_inf_};
+        const ResidualMatrix<Host> A{[this](const Host* v, Host* y) { multiply(v, y); }, norm_inf_};
         const int err = refined_solve(n_, nrhs, static_cast<const Host*>(b), static_cast<Host*>(x),
                                       s.max_refinement_steps, A, solve_in_place, steps);
         const auto n = static_cast<std::size_t>(n_);
@@ -189,7 +188,7 @@ private:
         icntl(id, 6) = s.matching ? 7 : 0;  // weighted matching: MUMPS's choice of kind
         icntl(id, 8) = s.scaling ? 77 : 0;  // scaling: MUMPS's choice of kind
         icntl(id, 10) = 0;  // no refinement of MUMPS's own: refined_solve does it on demand
-        icntl(id, 11) = 0;          // no error analysis
+        icntl(id, 11) = 0;  // no error analysis
         icntl(id, 14) = workspace_percent_;
         icntl(id, 18) = 0;  // centralized matrix
         icntl(id, 20) = 0;  // dense right-hand sides
@@ -245,7 +244,7 @@ private:
     PrivateFolder folder_;  // the out-of-core files, when the factor is in files
     int workspace_percent_ = 20;
     int analysis_percent_ = 20;  // ICNTL(14) of the analysis, for which the estimates hold
-    double norm_inf_ = 0.0;  // ||A||_inf of the factorized values
+    double norm_inf_ = 0.0;      // ||A||_inf of the factorized values
     bool diagonal_only_ = false;
     bool out_of_core_ = false;
 };

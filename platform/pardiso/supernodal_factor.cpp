@@ -45,18 +45,19 @@ double flops_of(const Node& sn) {
 
 // One thread's work arrays (allocated before the team starts: its parts may not throw).
 struct SupernodalFactor::Workspace {
-    std::unique_ptr<double[]> front;        // the update matrix being computed, square
-    std::unique_ptr<double[]> stack;        // packed update matrices waiting for their parent
-    std::unique_ptr<std::int64_t[]> entry;  // where each of them starts in `stack`
-    std::unique_ptr<int[]> map;             // per row of L: its row in the current front
-    std::unique_ptr<int[]> rel;             // the children's rows in their parent's front
+    std::unique_ptr<double[]> front;          // the update matrix being computed, square
+    std::unique_ptr<double[]> stack;          // packed update matrices waiting for their parent
+    std::unique_ptr<std::int64_t[]> entry;    // where each of them starts in `stack`
+    std::unique_ptr<int[]> map;               // per row of L: its row in the current front
+    std::unique_ptr<int[]> rel;               // the children's rows in their parent's front
     std::unique_ptr<const int*[]> child_rel;  // where each child's rows start in `rel`
     std::unique_ptr<const double*[]> children;
 };
 
-SupernodalFactor::SupernodalFactor(const cholmod_factor& L, const int* colptr,
-                                   const int* rowind, int threads)
-    : n_(static_cast<int>(L.n)), nsuper_(static_cast<int>(L.nsuper)),
+SupernodalFactor::SupernodalFactor(const cholmod_factor& L, const int* colptr, const int* rowind,
+                                   int threads)
+    : n_(static_cast<int>(L.n)),
+      nsuper_(static_cast<int>(L.nsuper)),
       threads_(std::max(threads, 1)) {
     if (!L.is_super || L.itype != CHOLMOD_INT || nsuper_ < 1) return;
     const auto N = at(n_), S = at(nsuper_);
@@ -262,8 +263,8 @@ std::int64_t SupernodalFactor::workspace_bytes() const {
         subtrees += 8 * (b.front + b.stack) + 4 * (std::int64_t{n_} + b.longest);
     }
     const std::int64_t top = 8 * (top_front_ + top_peak_) + 4 * std::int64_t{n_};
-    const auto pattern = static_cast<std::int64_t>(4 * (a_start_.size() + diagonal_.size()) +
-                                                   8 * a_row_.size());
+    const auto pattern =
+        static_cast<std::int64_t>(4 * (a_start_.size() + diagonal_.size()) + 8 * a_row_.size());
     return std::max(subtrees, top) + pattern;
 }
 
@@ -286,9 +287,9 @@ std::vector<int> column_ranges(int r, int parts) {
 
 }  // namespace
 
-void SupernodalFactor::assemble(const cholmod_factor& L, int s, const double* a,
-                                const int* map, const double* const* child_cb,
-                                const int* const* child_rel, double* U, int lo, int hi) const {
+void SupernodalFactor::assemble(const cholmod_factor& L, int s, const double* a, const int* map,
+                                const double* const* child_cb, const int* const* child_rel,
+                                double* U, int lo, int hi) const {
     const Node sn = node_of(L, s);
     const int c = sn.columns, r = sn.rows, m = r - c;
     double* x = sn.x;
@@ -327,8 +328,8 @@ void SupernodalFactor::assemble(const cholmod_factor& L, int s, const double* a,
     }
 }
 
-bool SupernodalFactor::factor_front(const cholmod_factor& L, int s, const double* a,
-                                    double ratio, double* U) const {
+bool SupernodalFactor::factor_front(const cholmod_factor& L, int s, const double* a, double ratio,
+                                    double* U) const {
     const Node sn = node_of(L, s);
     const int c = sn.columns, r = sn.rows, m = r - c;
     double* x = sn.x;
@@ -370,9 +371,8 @@ void SupernodalFactor::child_rows(const cholmod_factor& L, int s, const int* map
     }
 }
 
-bool SupernodalFactor::factor_node(const cholmod_factor& L, int s, const double* a,
-                                   double ratio, Workspace& w,
-                                   const double* const* child_cb, double* cb) const {
+bool SupernodalFactor::factor_node(const cholmod_factor& L, int s, const double* a, double ratio,
+                                   Workspace& w, const double* const* child_cb, double* cb) const {
     const Node sn = node_of(L, s);
     int* map = w.map.get();
     for (int i = 0; i < sn.rows; ++i) map[sn.row[i]] = i;
@@ -478,8 +478,7 @@ SupernodalFactor::Outcome SupernodalFactor::factorize(cholmod_factor& L, const d
         const BlasThreadPhase all_threads(BlasThreadPhase::Mode::kAllThreads);
         Buffers tb;
         tb.front = top_front_;
-        for (int s : top_)
-            tb.longest = std::max(tb.longest, child_update_rows_of(L, s));
+        for (int s : top_) tb.longest = std::max(tb.longest, child_update_rows_of(L, s));
         Workspace w = make_workspace(tb, 0);
         for (int s : top_) {
             const Node sn = node_of(L, s);
@@ -498,8 +497,8 @@ SupernodalFactor::Outcome SupernodalFactor::factorize(cholmod_factor& L, const d
             const int parts = static_cast<double>(sn.rows) * sn.rows > 1e6 ? threads_ : 1;
             const std::vector<int> columns = column_ranges(sn.rows, parts);
             run_parts(parts, [&](int p) {
-                assemble(L, s, a, w.map.get(), w.children.get(), w.child_rel.get(),
-                         w.front.get(), columns[at(p)], columns[at(p) + 1]);
+                assemble(L, s, a, w.map.get(), w.children.get(), w.child_rel.get(), w.front.get(),
+                         columns[at(p)], columns[at(p) + 1]);
             });
             if (limit_headroom() < kBlasCallReserve) return Outcome::kOutOfMemory;
             if (!factor_front(L, s, a, ratio, w.front.get())) return Outcome::kNotPositiveDefinite;

@@ -71,8 +71,8 @@ private:
                   int hi) const;
     bool factor_front(const cholmod_factor& L, int s, const double* a, double ratio,
                       double* U) const;
-    bool factor_node(const cholmod_factor& L, int s, const double* a, double ratio,
-                     Workspace& w, const double* const* child_cb, double* cb) const;
+    bool factor_node(const cholmod_factor& L, int s, const double* a, double ratio, Workspace& w,
+                     const double* const* child_cb, double* cb) const;
     // One list of subtrees; false when a pivot fails, and stops early once `failed` is set.
     bool run_subtrees(const cholmod_factor& L, const double* a, double ratio, int list,
                       Workspace& w, std::vector<double*>& root_cb,
@@ -87,7 +87,7 @@ private:
     std::vector<int> first_descendant_;
     // the subtrees: lists of roots, one list per part, each root's nodes first_descendant..root
     std::vector<std::vector<int>> lists_;
-    std::vector<int> top_;  // ascending
+    std::vector<int> top_;                  // ascending
     std::vector<Buffers> subtree_buffers_;  // per root of a subtree (indexed by supernode)
     std::int64_t top_front_ = 0, top_peak_ = 0, roots_cb_ = 0;
     // P A P^T's lower triangle by columns of L: rows (in L's order) and entries of a

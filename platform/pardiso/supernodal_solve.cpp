@@ -76,8 +76,8 @@ void forward_blas(const Supernode& sn, const double* v, double* w) {
         const double* block = sn.x + j0 + static_cast<std::int64_t>(j0) * nr;
         dtrsv_("L", "N", "N", &b, block, &nr, w + j0, &one, 1, 1, 1);
         if (below > 0)
-            dgemv_("N", &below, &b, &minus_one, block + b, &nr, w + j0, &one, &plus_one,
-                   w + j0 + b, &one, 1);
+            dgemv_("N", &below, &b, &minus_one, block + b, &nr, w + j0, &one, &plus_one, w + j0 + b,
+                   &one, 1);
     }
 }
 
@@ -88,8 +88,8 @@ void backward_blas(const Supernode& sn, double* w) {
         const int b = std::min(kBlock, nc - j0), below = nr - j0 - b;
         const double* block = sn.x + j0 + static_cast<std::int64_t>(j0) * nr;
         if (below > 0)
-            dgemv_("T", &below, &b, &minus_one, block + b, &nr, w + j0 + b, &one, &plus_one,
-                   w + j0, &one, 1);
+            dgemv_("T", &below, &b, &minus_one, block + b, &nr, w + j0 + b, &one, &plus_one, w + j0,
+                   &one, 1);
         dtrsv_("L", "T", "N", &b, block, &nr, w + j0, &one, 1, 1, 1);
     }
 }
@@ -162,8 +162,8 @@ SupernodalSolve::SupernodalSolve(const cholmod_factor& L, int threads) : threads
     nodes_of_thread_.assign(at(threads), {});
     own_end_.assign(at(nsuper), 0);
     for (int r : roots) {
-        const auto t = static_cast<std::size_t>(
-            std::min_element(load.begin(), load.end()) - load.begin());
+        const auto t =
+            static_cast<std::size_t>(std::min_element(load.begin(), load.end()) - load.begin());
         load[t] += subtree[at(r)];
         const Supernode root = supernode(L, r);
         for (int d = first_descendant[at(r)]; d <= r; ++d) {

@@ -130,14 +130,13 @@ void SymmetricProductTeam::multiply(int n, const double* a, const int* ia, const
     }
 }
 
-void mkl_dcsrsymv(const char* /*uplo*/, const int* m, const double* a, const int* ia,
-                  const int* ja, const double* x, double* y) {
+void mkl_dcsrsymv(const char* /*uplo*/, const int* m, const double* a, const int* ia, const int* ja,
+                  const double* x, double* y) {
     upper_symmetric_product(*m, a, ia, ja, x, y);
 }
 
-void mkl_zcsrsymv(const char* /*uplo*/, const int* m, const std::complex<double>* a,
-                  const int* ia, const int* ja, const std::complex<double>* x,
-                  std::complex<double>* y) {
+void mkl_zcsrsymv(const char* /*uplo*/, const int* m, const std::complex<double>* a, const int* ia,
+                  const int* ja, const std::complex<double>* x, std::complex<double>* y) {
     upper_symmetric_product(*m, a, ia, ja, x, y);
 }
 

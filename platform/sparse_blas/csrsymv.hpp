@@ -37,8 +37,7 @@ public:
     explicit SymmetricProductTeam(int n, int threads = blas_threads());
 
     // y = A x, as mkl_dcsrsymv.
-    void multiply(int n, const double* a, const int* ia, const int* ja, const double* x,
-                  double* y);
+    void multiply(int n, const double* a, const int* ia, const int* ja, const double* x, double* y);
 
 private:
     int threads_ = 1;

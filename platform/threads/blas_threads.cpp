@@ -19,12 +19,12 @@ Mode other(Mode m) { return m == Mode::kOneThread ? Mode::kAllThreads : Mode::kO
 struct Gate {
     std::mutex lock;
     std::condition_variable changed;
-    int holders = 0;                  // phases running, all of mode `running`
+    int holders = 0;  // phases running, all of mode `running`
     Mode running = Mode::kAllThreads;
-    int waiting[2] = {0, 0};          // phases waiting, by mode
-    bool turn_given = false;          // the last phase to end left the turn to `turn`
+    int waiting[2] = {0, 0};  // phases waiting, by mode
+    bool turn_given = false;  // the last phase to end left the turn to `turn`
     Mode turn = Mode::kAllThreads;
-    int host_count = 0;               // the host's count, while kOneThread phases run
+    int host_count = 0;  // the host's count, while kOneThread phases run
 
     bool may_start(Mode m) const {
         if (holders == 0) return !turn_given || turn == m || waiting[index_of(turn)] == 0;

@@ -62,9 +62,9 @@ void SymmetricArnoldi::step() {
 }
 
 void SymmetricArnoldi::extract(double* d, double* z, const double* sigma) {
-    fortran::dseupd(true, 'A', select_.data(), d, v_.data(), ldv_, *sigma, bmat_, n_, which_,
-                    nev_, &tol_, resid_.data(), ncv_, v_.data(), ldv_, iparam_.data(),
-                    ipntr_.data(), workd_.data(), workl_.data(), lworkl_, info_);
+    fortran::dseupd(true, 'A', select_.data(), d, v_.data(), ldv_, *sigma, bmat_, n_, which_, nev_,
+                    &tol_, resid_.data(), ncv_, v_.data(), ldv_, iparam_.data(), ipntr_.data(),
+                    workd_.data(), workl_.data(), lworkl_, info_);
     copy_columns(v_, nev_, ncv_, n_, z);
 }
 
@@ -105,9 +105,9 @@ void ComplexArnoldi::step() {
 
 void ComplexArnoldi::extract(double* d, scalar* z, const scalar* sigma) {
     fortran::zneupd(true, 'A', select_.data(), ritz_.data(), v_.data(), ldv_, *sigma,
-                    workev_.data(), bmat_, n_, which_, nev_, &tol_, resid_.data(), ncv_,
-                    v_.data(), ldv_, iparam_.data(), ipntr_.data(), workd_.data(),
-                    workl_.data(), lworkl_, rwork_.data(), info_);
+                    workev_.data(), bmat_, n_, which_, nev_, &tol_, resid_.data(), ncv_, v_.data(),
+                    ldv_, iparam_.data(), ipntr_.data(), workd_.data(), workl_.data(), lworkl_,
+                    rwork_.data(), info_);
     copy_columns(v_, nev_, ncv_, n_, z);
     for (int j = 0; j < nev_; ++j) d[j] = ritz_[static_cast<std::size_t>(j)].real();
 }

@@ -21,17 +21,10 @@ bool iterate(Control& control, Operator& op) {
     for (;;) {
         control.step();
         switch (control.request()) {
-            case -1:
-                op.apply(control.slot(1), control.slot(2));
-                break;
-            case 1:
-                op.solve(control.slot(3), control.slot(2));
-                break;
-            case 2:
-                op.apply_b(control.slot(1), control.slot(2));
-                break;
-            default:
-                return true;  // 99: ARPACK has finished
+            case -1: op.apply(control.slot(1), control.slot(2)); break;
+            case 1: op.solve(control.slot(3), control.slot(2)); break;
+            case 2: op.apply_b(control.slot(1), control.slot(2)); break;
+            default: return true;  // 99: ARPACK has finished
         }
         if (op.failed()) return false;
     }

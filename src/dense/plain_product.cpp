@@ -13,8 +13,8 @@ std::size_t at(int ld, int row, int col) {
 
 }  // namespace
 
-void plain_product(bool transA, bool transB, int m, int n, int k, double alpha,
-                   const double* A, int lda, const double* B, int ldb, double* C, int ldc) {
+void plain_product(bool transA, bool transB, int m, int n, int k, double alpha, const double* A,
+                   int lda, const double* B, int ldb, double* C, int ldc) {
     const int rows_a = transA ? k : m, rows_b = transB ? n : k;
     if (m < 0 || n < 0 || k < 0) return;
     if (lda < 1 || lda < rows_a || ldb < 1 || ldb < rows_b || ldc < 1 || ldc < m) return;

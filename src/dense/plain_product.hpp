@@ -5,7 +5,7 @@
 
 namespace nsolverb::dense {
 
-void plain_product(bool transA, bool transB, int m, int n, int k, double alpha,
-                   const double* A, int lda, const double* B, int ldb, double* C, int ldc);
+void plain_product(bool transA, bool transB, int m, int n, int k, double alpha, const double* A,
+                   int lda, const double* B, int ldb, double* C, int ldc);
 
 }  // namespace nsolverb::dense

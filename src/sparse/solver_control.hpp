@@ -29,8 +29,8 @@ public:
     int& iparm(int k) { return iparm_[static_cast<std::size_t>(k - 1)]; }
 
     // One phase (12, 13, 33, ...) on the matrix (n, a, ia, ja); the status goes into *error.
-    void run(int phase, const int* n, const void* a, const int* ia, const int* ja, void* b,
-             void* x, int* error);
+    void run(int phase, const int* n, const void* a, const int* ia, const int* ja, void* b, void* x,
+             int* error);
 
     // Phase -1 with the same control set and pattern as the phases before it; the status goes
     // into *error. Does nothing when no phase has run or the release already ran.

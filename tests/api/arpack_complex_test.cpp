@@ -62,8 +62,8 @@ Result solve(const ComplexPencil& p, int nev, int ncv, cplx sigma) {
     r.d.assign(static_cast<std::size_t>(std::max(nev, 1)), kUntouchedReal);
     r.z.assign(static_cast<std::size_t>(std::max(p.n, 1)) * r.d.size(), kUntouched);
     SolveARPACKComplex(&nev, &p.n, host(p.M.data()), p.ia.data(), p.ja.data(), host(p.K.data()),
-                       p.ia.data(), p.ja.data(), &r.info, &r.error, &ncv, host(&sigma),
-                       r.d.data(), host(r.z.data()));
+                       p.ia.data(), p.ja.data(), &r.info, &r.error, &ncv, host(&sigma), r.d.data(),
+                       host(r.z.data()));
     return r;
 }
 
@@ -234,9 +234,9 @@ TEST(SolveARPACKComplex, InvalidProductPatternIsRefusedBeforeAnyProduct) {
         const cplx sigma(0.1, 0.0);
         std::vector<double> d(2, kUntouchedReal);
         CVec z(12, kUntouched);
-        SolveARPACKComplex(&nev, &p.n, host(M.data()), c.ia.data(), c.ja.data(),
-                           host(p.K.data()), p.ia.data(), p.ja.data(), &info, &error, &ncv,
-                           host(&sigma), d.data(), host(z.data()));
+        SolveARPACKComplex(&nev, &p.n, host(M.data()), c.ia.data(), c.ja.data(), host(p.K.data()),
+                           p.ia.data(), p.ja.data(), &info, &error, &ncv, host(&sigma), d.data(),
+                           host(z.data()));
         EXPECT_EQ(info, 0);
         EXPECT_EQ(error, -1);
         EXPECT_EQ(d, std::vector<double>(2, kUntouchedReal));

@@ -57,9 +57,8 @@ TEST_P(DenseShiftInvert, FindsTheEigenpairsNearestTheShift) {
     // the nev closed-form eigenvalues nearest sigma, ascending
     Vec exact(n);
     for (int k = 1; k <= n; ++k) exact[static_cast<std::size_t>(k - 1)] = fe1d_eigenvalue(n, k);
-    std::sort(exact.begin(), exact.end(), [&](double a, double b) {
-        return std::abs(a - sigma) < std::abs(b - sigma);
-    });
+    std::sort(exact.begin(), exact.end(),
+              [&](double a, double b) { return std::abs(a - sigma) < std::abs(b - sigma); });
     exact.resize(nev);
     std::sort(exact.begin(), exact.end());
     Vec got = d;
@@ -80,11 +79,11 @@ TEST_P(DenseShiftInvert, FindsTheEigenpairsNearestTheShift) {
 }
 
 // lambda_1 ~ 9.87, lambda_10 ~ 987, lambda_11 ~ 1195 for n = 120
-INSTANTIATE_TEST_SUITE_P(
-    Shifts, DenseShiftInvert,
-    ::testing::Values(ShiftCase{"zero", 0.0}, ShiftCase{"below_the_spectrum", -50.0},
-                      ShiftCase{"inside_the_spectrum", 1100.0}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shifts, DenseShiftInvert,
+                         ::testing::Values(ShiftCase{"zero", 0.0},
+                                           ShiftCase{"below_the_spectrum", -50.0},
+                                           ShiftCase{"inside_the_spectrum", 1100.0}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Sizes that ARPACK refuses still allocate; dsaupd's status reaches the host and no eigenpair
 // is written.

@@ -66,8 +66,7 @@ inline EigenResult solve(const SymmetricPencil& p, const Request& q) {
 
 // The eigenvalues that the call must return, from the whole spectrum: the nev nearest sigma
 // (shift-invert) or those with the largest |lambda / (lambda - sigma)| (buckling), ascending.
-inline std::vector<double> wanted(Form form, std::vector<double> spectrum, int nev,
-                                  double sigma) {
+inline std::vector<double> wanted(Form form, std::vector<double> spectrum, int nev, double sigma) {
     auto closeness = [&](double l) {
         return form == Form::ShiftInvert ? -std::abs(l - sigma) : std::abs(l / (l - sigma));
     };

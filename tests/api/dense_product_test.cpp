@@ -24,6 +24,8 @@ TEST_P(DenseProduct, AddsAlphaOpAOpBToC) {
     EXPECT_EQ(c.C, c.expected);
 }
 
+// One case a line or two, its fields in order.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, DenseProduct,
     ::testing::Values(
@@ -52,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProductCase{"negative_m", 0, 0, -1, 2, 2, 1.0, {1, 2, 3, 4}, {1, 2, 3, 4},
                     {9, 9, 9, 9}, {9, 9, 9, 9}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+// clang-format on
 
 TEST(DenseProductAccumulates, TwoCallsAddTheProductTwice) {
     const int t = 0, two = 2;
@@ -74,8 +77,9 @@ TEST(DenseProductLarge, MatchesANaiveProductOfBothTransposes) {
     for (int i = 0; i < m; ++i)
         for (int j = 0; j < n; ++j) {
             double s = 0.0;  // op(A)(i,l) = A(l,i) with A k x m; op(B)(l,j) = B(j,l), B n x k
-            for (int l = 0; l < k; ++l) s += A[static_cast<std::size_t>(l + i * k)] *
-                                             B[static_cast<std::size_t>(j + l * n)];
+            for (int l = 0; l < k; ++l)
+                s +=
+                    A[static_cast<std::size_t>(l + i * k)] * B[static_cast<std::size_t>(j + l * n)];
             EXPECT_DOUBLE_EQ(C[static_cast<std::size_t>(i + j * m)], 1.0 + alpha * s);
         }
 }

@@ -94,8 +94,8 @@ TEST(SolveGeneralLinear, RandomSystemMatchesDgesvOnTheTransposedStorage) {
         for (int j = 0; j < n; ++j)
             r += A0[static_cast<std::size_t>(i * n + j)] * x[static_cast<std::size_t>(j)];
         rmax = std::max(rmax, std::abs(r));
-        xmax = std::max(xmax, std::abs(x[static_cast<std::size_t>(i)] -
-                                       xref[static_cast<std::size_t>(i)]));
+        xmax = std::max(
+            xmax, std::abs(x[static_cast<std::size_t>(i)] - xref[static_cast<std::size_t>(i)]));
     }
     EXPECT_LT(rmax, 1e-10);
     EXPECT_LT(xmax, 1e-9);

@@ -34,8 +34,8 @@ void* solve_then_reach_a_cancellation_point(void* arg) {
     auto& job = *static_cast<Job*>(arg);
     const int nrhs = 1;
     job.entered = true;
-    NIVUpardiso(&job.p->n, job.a.data(), job.p->ia.data(), job.p->ja.data(), &nrhs,
-                job.b.data(), job.x.data(), &job.error);
+    NIVUpardiso(&job.p->n, job.a.data(), job.p->ia.data(), job.p->ja.data(), &nrhs, job.b.data(),
+                job.x.data(), &job.error);
     job.returned = Clock::now();
     int state = -1;
     pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &state);  // reads the state back

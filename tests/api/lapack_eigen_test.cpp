@@ -75,8 +75,8 @@ std::vector<double> reference_eigenvalues(int n, std::vector<double> A, std::vec
     const int itype = 1, lwork = 64 * n;
     std::vector<double> work(static_cast<std::size_t>(lwork));
     int info = 0;
-    dsygv_(&itype, "N", "U", &n, A.data(), &n, B.data(), &n, w.data(), work.data(), &lwork,
-           &info, 1, 1);
+    dsygv_(&itype, "N", "U", &n, A.data(), &n, B.data(), &n, w.data(), work.data(), &lwork, &info,
+           1, 1);
     EXPECT_EQ(info, 0);
     return w;
 }
@@ -92,8 +92,8 @@ std::vector<double> reference_eigenvalues(int n, std::vector<cplx> A, std::vecto
     return w;
 }
 
-void call(const int* n, double* AP, double* BP, const int* il, const int* iu, double* w,
-          double* z, int* info) {
+void call(const int* n, double* AP, double* BP, const int* il, const int* iu, double* w, double* z,
+          int* info) {
     SolveLAPACKReal(n, AP, BP, il, iu, w, z, info);
 }
 void call(const int* n, cplx* AP, cplx* BP, const int* il, const int* iu, double* w, cplx* z,
@@ -169,11 +169,13 @@ TYPED_TEST(PackedGeneralized, SelectsEigenpairsByIndexWithBOrthonormalVectors) {
                 T s = 0.0;
                 for (std::size_t a = 0; a < N; ++a)
                     for (std::size_t b = 0; b < N; ++b) s += conj(zi[a]) * p.B[a + b * N] * zj[b];
-                EXPECT_LT(std::abs(s - T(i == j ? 1.0 : 0.0)), 1e-11) << "Z^H B Z " << i << "," << j;
+                EXPECT_LT(std::abs(s - T(i == j ? 1.0 : 0.0)), 1e-11)
+                    << "Z^H B Z " << i << "," << j;
             }
         }
         // only the first iu - il + 1 entries of w are results
-        for (std::size_t j = static_cast<std::size_t>(count); j < N; ++j) EXPECT_EQ(w[j], kUntouched);
+        for (std::size_t j = static_cast<std::size_t>(count); j < N; ++j)
+            EXPECT_EQ(w[j], kUntouched);
     }
 }
 

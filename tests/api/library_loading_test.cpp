@@ -6,10 +6,9 @@
 namespace {
 
 constexpr std::array kEntryPoints{
-    "matrixmatrix",     "SolveGeneralLinear",      "NIVUpardiso",
-    "NIVUpardisoUnsym", "SolveARPACKReal",         "SolveARPACKRealBuckling",
-    "SolveARPACKRealDense", "SolveARPACKComplex",  "SolveLAPACKReal",
-    "NIVUeigencomplex"};
+    "matrixmatrix",    "SolveGeneralLinear",      "NIVUpardiso",          "NIVUpardisoUnsym",
+    "SolveARPACKReal", "SolveARPACKRealBuckling", "SolveARPACKRealDense", "SolveARPACKComplex",
+    "SolveLAPACKReal", "NIVUeigencomplex"};
 
 // A host loads the library by name and looks the entry points up by their plain names.
 TEST(LibraryLoading, EveryEntryPointResolvesByPlainName) {

@@ -46,8 +46,7 @@ TEST(SizeLimits, CountsBeyondThirtyTwoBitsAllocateNothingBeforeMinusOneHundred) 
          [&] {
              int info = 0, error = 4711;
              SolveARPACKRealBuckling(&nev, &huge, v.data(), ia.data(), ja.data(), v.data(),
-                                     ia.data(), ja.data(), &info, &error, &ncv, &sigma, d,
-                                     nullptr);
+                                     ia.data(), ja.data(), &info, &error, &ncv, &sigma, d, nullptr);
              return info;
          }},
         {"SolveARPACKComplex",
@@ -60,8 +59,7 @@ TEST(SizeLimits, CountsBeyondThirtyTwoBitsAllocateNothingBeforeMinusOneHundred) 
         {"SolveARPACKRealDense",
          [&] {
              int info = 0;
-             SolveARPACKRealDense(&nev, &huge, v.data(), v.data(), &info, &ncv, &sigma, d,
-                                  nullptr);
+             SolveARPACKRealDense(&nev, &huge, v.data(), v.data(), &info, &ncv, &sigma, d, nullptr);
              return info;
          }},
     };

@@ -220,8 +220,7 @@ Job complex_eigen() {
     job.has_info = job.has_error = true;
     job.call = [=](Job& j) {
         const NSolverBComplex sigma{20.0, 0.5};
-        SolveARPACKComplex(&nev, &n, m, ia, ja, k, ia, ja, &j.info, &j.error, &ncv, &sigma, d,
-                           z);
+        SolveARPACKComplex(&nev, &n, m, ia, ja, k, ia, ja, &j.info, &j.error, &ncv, &sigma, d, z);
     };
     return job;
 }

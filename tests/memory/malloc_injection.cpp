@@ -79,9 +79,7 @@ void free(void* p) { __libc_free(p); }
 void* memalign(std::size_t alignment, std::size_t size) {
     return fails_now(size) ? nullptr : __libc_memalign(alignment, size);
 }
-void* aligned_alloc(std::size_t alignment, std::size_t size) {
-    return memalign(alignment, size);
-}
+void* aligned_alloc(std::size_t alignment, std::size_t size) { return memalign(alignment, size); }
 int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
     void* p = memalign(alignment, size);
     if (p == nullptr) return ENOMEM;
@@ -125,7 +123,7 @@ struct Point {
     bool reached = false;  // the countdown came to this point
     std::string outcome;   // "status ..." or how the process ended
     bool ended_with_status = false;
-    std::string site;      // library (function) of the innermost frame outside the runtime
+    std::string site;  // library (function) of the innermost frame outside the runtime
     std::string library;
     std::string stack;     // the failing allocation's call stack
     std::size_t size = 0;  // of the failing allocation
@@ -180,9 +178,10 @@ bool starts_with(const std::string& s, const char* prefix) { return s.rfind(pref
 enum class Owner { kOwn, kRuntime, kNumerical };
 Owner owner_of(const std::string& function) {
     if (starts_with(function, "nsolverb::")) return Owner::kOwn;
-    for (const char* entry : {"matrixmatrix", "SolveGeneralLinear", "NIVUpardiso", "NIVUpardisoUnsym",
-                              "SolveARPACKReal", "SolveARPACKRealBuckling", "SolveARPACKRealDense",
-                              "SolveARPACKComplex", "SolveLAPACKReal", "NIVUeigencomplex"})
+    for (const char* entry :
+         {"matrixmatrix", "SolveGeneralLinear", "NIVUpardiso", "NIVUpardisoUnsym",
+          "SolveARPACKReal", "SolveARPACKRealBuckling", "SolveARPACKRealDense",
+          "SolveARPACKComplex", "SolveLAPACKReal", "NIVUeigencomplex"})
         if (function == entry) return Owner::kOwn;
     if (starts_with(function, "std::") || starts_with(function, "__gnu_cxx::") ||
         starts_with(function, "operator new") || starts_with(function, "void std::") ||
@@ -224,7 +223,8 @@ void locate(const std::string& report, Point& point) {
         if (name == symbols.file) {
             const std::size_t bracket = line.rfind("[0x");
             if (bracket != std::string::npos)
-                function = symbols.function_at(std::strtoull(line.c_str() + bracket + 1, nullptr, 16));
+                function =
+                    symbols.function_at(std::strtoull(line.c_str() + bracket + 1, nullptr, 16));
             const Owner owner = owner_of(function);
             if (owner == Owner::kRuntime) continue;
             name = owner == Owner::kOwn ? "own code" : "numerical libraries";
@@ -308,8 +308,8 @@ int main(int argc, char** argv) {
 
     Problem pr{nsolverb::models::laplace_hex_grid(12, 12, 11), {}};
     for (std::size_t k = 0; k < pr.p.K.size(); ++k) pr.a.push_back(pr.p.K[k] - 7.3 * pr.p.M[k]);
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("nsolverb-injection-" + std::to_string(getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("nsolverb-injection-" + std::to_string(getpid()));
     std::filesystem::create_directory(folder);
     setenv("NSOLVERB_PARDISO_OOC_PATH", folder.c_str(), 1);
     setenv("NSOLVERB_PARDISO_OOC_MAX_CORE_SIZE", "1", 1);

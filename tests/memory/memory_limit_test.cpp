@@ -37,8 +37,8 @@ Child run_capped(const std::string& which, const std::string& limit, int headroo
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(pipe_fds[1], STDOUT_FILENO);
-        execl(NSOLVERB_CAPPED_CALL, NSOLVERB_CAPPED_CALL, which.c_str(), limit.c_str(),
-              mb.c_str(), static_cast<char*>(nullptr));
+        execl(NSOLVERB_CAPPED_CALL, NSOLVERB_CAPPED_CALL, which.c_str(), limit.c_str(), mb.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipe_fds[1]);
@@ -100,8 +100,8 @@ TEST_P(UnderAMemoryLimit, NeitherHangsNorCrashesAndFinishesWhereItFits) {
 #endif
     const Sweep& sweep = GetParam();
     const OocFolder folder;  // NSOLVERB_PARDISO_OOC_PATH for the children
-    const std::vector<int> headrooms = {16,  32,  64,  96,  128, 144, 160, 176, 192, 208,
-                                        224, 240, 256, 288, 320, 384, 512, 2048};
+    const std::vector<int> headrooms = {16,  32,  64,  96,  128, 144, 160, 176, 192,
+                                        208, 224, 240, 256, 288, 320, 384, 512, 2048};
     bool out_of_core_success = false;
     Line widest;
     for (const int mb : headrooms) {
@@ -134,10 +134,10 @@ TEST_P(UnderAMemoryLimit, NeitherHangsNorCrashesAndFinishesWhereItFits) {
 
 INSTANTIATE_TEST_SUITE_P(
     EntryPoints, UnderAMemoryLimit,
-    ::testing::Values(Sweep{"product", "as"}, Sweep{"product", "data"},
-                      Sweep{"dense-solve", "as"}, Sweep{"dense-solve", "data"},
-                      Sweep{"sparse-solve", "as"}, Sweep{"sparse-solve", "data"},
-                      Sweep{"sparse-eigen", "as"}, Sweep{"sparse-eigen", "data"}),
+    ::testing::Values(Sweep{"product", "as"}, Sweep{"product", "data"}, Sweep{"dense-solve", "as"},
+                      Sweep{"dense-solve", "data"}, Sweep{"sparse-solve", "as"},
+                      Sweep{"sparse-solve", "data"}, Sweep{"sparse-eigen", "as"},
+                      Sweep{"sparse-eigen", "data"}),
     [](const auto& param) {
         std::string name = std::string(param.param.which) + "_" + param.param.limit;
         for (char& ch : name)

@@ -79,9 +79,8 @@ std::vector<T> dense_symmetric(int n, const std::vector<int>& ia, const std::vec
     return d;
 }
 
-models::CsrMatrix whole_from_upper(int n, const std::vector<int>& ia,
-                                       const std::vector<int>& ja, const std::vector<double>& a,
-                                       double lower_scale) {
+models::CsrMatrix whole_from_upper(int n, const std::vector<int>& ia, const std::vector<int>& ja,
+                                   const std::vector<double>& a, double lower_scale) {
     std::vector<std::vector<std::pair<int, double>>> rows(at(n));
     for (int i = 0; i < n; ++i)
         for (int k = ia[at(i)] - 1; k < ia[at(i + 1)] - 1; ++k) {

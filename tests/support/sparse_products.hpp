@@ -35,8 +35,7 @@ std::vector<T> dense_symmetric(int n, const std::vector<int>& ia, const std::vec
 
 // The whole matrix (both triangles, ascending columns) of one given by its upper triangle:
 // entry (j, i) below the diagonal is lower_scale times entry (i, j) (1: the symmetric matrix).
-models::CsrMatrix whole_from_upper(int n, const std::vector<int>& ia,
-                                       const std::vector<int>& ja, const std::vector<double>& a,
-                                       double lower_scale = 1.0);
+models::CsrMatrix whole_from_upper(int n, const std::vector<int>& ia, const std::vector<int>& ja,
+                                   const std::vector<double>& a, double lower_scale = 1.0);
 
 }  // namespace nsolverb::test

@@ -27,10 +27,10 @@ struct Pattern {
 struct PatternCase {
     std::string name;
     int n;
-    double density;     // chance of each strictly upper entry
-    bool diagonal;      // store the diagonal
+    double density;               // chance of each strictly upper entry
+    bool diagonal;                // store the diagonal
     std::vector<int> empty_rows;  // zero-based rows that store nothing
-    bool diagonal_last; // the diagonal after the row's other entries
+    bool diagonal_last;           // the diagonal after the row's other entries
 };
 
 Pattern make_pattern(const PatternCase& c, std::mt19937& rng) {
@@ -39,8 +39,8 @@ Pattern make_pattern(const PatternCase& c, std::mt19937& rng) {
     p.n = c.n;
     p.ia.push_back(1);
     for (int i = 0; i < c.n; ++i) {
-        const bool empty = std::find(c.empty_rows.begin(), c.empty_rows.end(), i) !=
-                           c.empty_rows.end();
+        const bool empty =
+            std::find(c.empty_rows.begin(), c.empty_rows.end(), i) != c.empty_rows.end();
         if (!empty) {
             if (c.diagonal && !c.diagonal_last) p.ja.push_back(i + 1);
             for (int j = i + 1; j < c.n; ++j)

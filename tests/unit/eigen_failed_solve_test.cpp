@@ -70,10 +70,9 @@ Outcome run(const sparse_eigen::EigenSettings& settings, int failing_solve) {
     std::vector<double> d(static_cast<std::size_t>(nev), kUntouched);
     std::vector<T> z(static_cast<std::size_t>(nev * p.n), T(kUntouched));
     const sparse::CsrView<T> K{&p.n, p.K.data(), p.ia.data(), p.ja.data()};
-    const sparse::CsrView<T> B = settings.arpack_mode == 4
-                                     ? K
-                                     : sparse::CsrView<T>{&p.n, p.M.data(), p.ia.data(),
-                                                          p.ja.data()};
+    const sparse::CsrView<T> B =
+        settings.arpack_mode == 4 ? K
+                                  : sparse::CsrView<T>{&p.n, p.M.data(), p.ia.data(), p.ja.data()};
     Outcome o;
     sparse_eigen::solve_sparse_eigen<Arnoldi, FailingFactor<T>>(
         settings, &nev, p.M.data(), B, K, &o.info, &o.error, &ncv, &sigma, d.data(), z.data());

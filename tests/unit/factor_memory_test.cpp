@@ -70,8 +70,8 @@ TEST(MemoryHeadroom, EachLimitCountsAgainstItsOwnSize) {
             l.rlim_cur = static_cast<rlim_t>(status_bytes(c.size) + 300 * kMB);
             if (setrlimit(c.resource, &l) != 0) return false;
             const MemoryHeadroom before = memory_headroom();
-            void* p = mmap(nullptr, 200 * kMB, PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            void* p = mmap(nullptr, 200 * kMB, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                           -1, 0);
             const MemoryHeadroom after = memory_headroom();
             return p != MAP_FAILED && near(before.*c.field, 300 * kMB) &&
                    near(after.*c.field, 100 * kMB) && after.mappable() <= after.*c.field;

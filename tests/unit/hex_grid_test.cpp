@@ -26,8 +26,8 @@ TEST(HexGrid, ClosedFormSpectrumMatchesADenseSolve) {
     const int itype = 1, lwork = 64 * p.n;
     std::vector<double> work(static_cast<std::size_t>(lwork));
     int info = 0;
-    dsygv_(&itype, "N", "U", &p.n, K.data(), &p.n, M.data(), &p.n, w.data(), work.data(),
-           &lwork, &info, 1, 1);
+    dsygv_(&itype, "N", "U", &p.n, K.data(), &p.n, M.data(), &p.n, w.data(), work.data(), &lwork,
+           &info, 1, 1);
     ASSERT_EQ(info, 0);
     const auto closed = laplace_hex_grid_eigenvalues(nx, ny, nz, p.n, lx, ly, lz);
     ASSERT_EQ(closed.size(), w.size());

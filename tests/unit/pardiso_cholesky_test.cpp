@@ -93,9 +93,9 @@ TEST(PardisoCholesky, PositiveDefiniteByCholeskyIndefiniteByTheFallbackBothAsLap
         const Vec b = random_vector(at(m.n) * nrhs, 7);
         Vec x(b.size()), bb = b;
         PardisoDriver solver(PardisoMatrixType::kRealSymmetricIndefinite);
-        ASSERT_EQ(solver.run(13, m.n, m.a.data(), m.ia.data(), m.ja.data(), nrhs, bb.data(),
-                             x.data()),
-                  0);
+        ASSERT_EQ(
+            solver.run(13, m.n, m.a.data(), m.ia.data(), m.ja.data(), nrhs, bb.data(), x.data()),
+            0);
         const auto stats = nsolverb::platform::pardiso_statistics(solver.handle());
         ASSERT_TRUE(stats.has_value());
         EXPECT_EQ(stats->cholesky, c.cholesky);
@@ -156,9 +156,9 @@ TEST(PardisoCholesky, SingularSemiDefiniteMatricesAreStillZeroPivots) {
         for (int phase : {12, 13}) {
             Vec b(at(m.n), 1.0), x(b.size());
             PardisoDriver solver(PardisoMatrixType::kRealSymmetricIndefinite);
-            EXPECT_EQ(solver.run(phase, m.n, m.a.data(), m.ia.data(), m.ja.data(), 1, b.data(),
-                                 x.data()),
-                      -4)
+            EXPECT_EQ(
+                solver.run(phase, m.n, m.a.data(), m.ia.data(), m.ja.data(), 1, b.data(), x.data()),
+                -4)
                 << "phase " << phase;
             EXPECT_TRUE(solver.holds_nothing());
         }
@@ -173,8 +173,7 @@ TEST(PardisoCholesky, RefinementRunsOnlyWhenTheSolutionNeedsIt) {
         const Vec b = random_vector(at(m.n), 11);
         Vec x(b.size()), bb = b;
         PardisoDriver solver(PardisoMatrixType::kRealSymmetricIndefinite, 2);
-        ASSERT_EQ(solver.run(13, m.n, m.a.data(), m.ia.data(), m.ja.data(), 1, bb.data(),
-                             x.data()),
+        ASSERT_EQ(solver.run(13, m.n, m.a.data(), m.ia.data(), m.ja.data(), 1, bb.data(), x.data()),
                   0);
         EXPECT_EQ(solver.iparm(7), 0);
         EXPECT_LT(residual(m, x, b), 1e-14);
@@ -239,8 +238,8 @@ TEST(PardisoCholesky, EveryAllocationFailedInTurnEndsWithMinusTwoAndLeavesNothin
         {
             PardisoDriver solver(-2);
             countdown::arm(k);
-            error = solver.run(13, m.n, m.a.data(), m.ia.data(), m.ja.data(), 1, bb.data(),
-                               x.data());
+            error =
+                solver.run(13, m.n, m.a.data(), m.ia.data(), m.ja.data(), 1, bb.data(), x.data());
             reached = countdown::disarm();
         }
         EXPECT_EQ(countdown::outstanding(), outstanding);

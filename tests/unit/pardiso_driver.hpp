@@ -49,7 +49,7 @@ public:
         int maxfct = 1;
         int mnum = 1;
         int msglvl = 0;
-        int* perm = nullptr;       // null: none
+        int* perm = nullptr;  // null: none
         int mtype = kDriversType;
     };
     int call(const Scalars& c, const void* a, const int* ia, const int* ja, void* b = nullptr,
@@ -58,8 +58,8 @@ public:
         for (int k = 1; k <= platform::kPardisoParamCount; ++k) iparm[k - 1] = control_.iparm(k);
         const int mtype = c.mtype == kDriversType ? type_ : c.mtype;
         int error = 12345;
-        platform::pardiso(control_.handle(), &c.maxfct, &c.mnum, &mtype, &c.phase, &c.n, a, ia,
-                          ja, c.perm, &c.nrhs, iparm.data(), &c.msglvl, b, x, &error);
+        platform::pardiso(control_.handle(), &c.maxfct, &c.mnum, &mtype, &c.phase, &c.n, a, ia, ja,
+                          c.perm, &c.nrhs, iparm.data(), &c.msglvl, b, x, &error);
         for (int k = 1; k <= platform::kPardisoParamCount; ++k) control_.iparm(k) = iparm[k - 1];
         return error;
     }

@@ -22,8 +22,9 @@ struct Structure {
     std::vector<int> ia, ja;
 };
 
-const std::vector<int> kAllTypes{PardisoMatrixType::kRealSymmetricIndefinite, PardisoMatrixType::kRealUnsymmetric,
-     PardisoMatrixType::kComplexSymmetric};
+const std::vector<int> kAllTypes{PardisoMatrixType::kRealSymmetricIndefinite,
+                                 PardisoMatrixType::kRealUnsymmetric,
+                                 PardisoMatrixType::kComplexSymmetric};
 const std::vector<int> kSymmetricTypes{-2, 6};
 
 // Each is malformed for every type.

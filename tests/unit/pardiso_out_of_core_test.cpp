@@ -48,7 +48,8 @@ Problem hex_problem(int mtype) {
     const auto p = nsolverb::models::laplace_hex_grid(12, 12, 11);
     const double sigma = 7.3;
     Problem pr{mtype, p.n, p.ia, p.ja, {}};
-    if (mtype == PardisoMatrixType::kRealUnsymmetric) {  // both triangles, the lower one scaled to make it unsymmetric
+    if (mtype == PardisoMatrixType::kRealUnsymmetric) {  // both triangles, the lower one scaled to
+                                                         // make it unsymmetric
         Vec upper(p.K.size());
         for (std::size_t k = 0; k < upper.size(); ++k) upper[k] = p.K[k] - sigma * p.M[k];
         auto whole = nsolverb::test::whole_from_upper(p.n, p.ia, p.ja, upper, 0.7);
@@ -79,8 +80,8 @@ double relative_difference(const Vec& x, const Vec& ref) {
 }
 
 TEST(PardisoOutOfCore, FactorInFilesGivesTheInCoreSolution) {
-    for (int mtype : {PardisoMatrixType::kRealSymmetricIndefinite, PardisoMatrixType::kRealUnsymmetric,
-     PardisoMatrixType::kComplexSymmetric}) {
+    for (int mtype : {PardisoMatrixType::kRealSymmetricIndefinite,
+                      PardisoMatrixType::kRealUnsymmetric, PardisoMatrixType::kComplexSymmetric}) {
         SCOPED_TRACE("mtype " + std::to_string(mtype));
         const Problem p = hex_problem(mtype);
         const Vec b1 = rhs(p, 1), b2 = rhs(p, 2);

@@ -37,8 +37,8 @@ void solver_calls(int msglvl) {
     const std::vector<double> singular{1, 1, 1, 0, 0, 0};
     for (int mtype : {PardisoMatrixType::kRealSymmetricIndefinite,
                       PardisoMatrixType::kRealUnsymmetric, PardisoMatrixType::kComplexSymmetric}) {
-        const double* good = mtype == PardisoMatrixType::kComplexSymmetric ? complex_k.data()
-                                                                          : p.K.data();
+        const double* good =
+            mtype == PardisoMatrixType::kComplexSymmetric ? complex_k.data() : p.K.data();
         PardisoDriver solver(mtype);
         const auto run = [&](int phase, int n, const double* a, const int* ia_, const int* ja_) {
             solver.call({.phase = phase, .n = n, .msglvl = msglvl}, a, ia_, ja_, b.data(),

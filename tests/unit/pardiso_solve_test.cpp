@@ -188,7 +188,8 @@ TEST(PardisoSolve, RepeatedEntriesAreSummed) {
         SCOPED_TRACE("mtype " + std::to_string(mtype));
         auto ia = ia_upper, ja = ja_upper, ia_s = ia_split, ja_s = ja_split;
         Vec a = upper, a_s = upper_split;
-        if (mtype == PardisoMatrixType::kRealUnsymmetric) {  // the whole matrix: upper part plus its mirror
+        if (mtype ==
+            PardisoMatrixType::kRealUnsymmetric) {  // the whole matrix: upper part plus its mirror
             ia = {1, 4, 7, 10, 13};
             ja = {1, 2, 4, 1, 2, 3, 2, 3, 4, 1, 3, 4};
             a = {4, 1, 2, 1, 5, 1, 1, 6, 1, 2, 1, 7};
@@ -310,7 +311,9 @@ TEST(PardisoSolve, FactorsHeldByManyThreadsAtOnceStayTheirOwn) {
             CVec complex_a(real_a.size());
             for (std::size_t k = 0; k < real_a.size(); ++k)
                 complex_a[k] = C(real_a[k], 0.1 * t * p.M[k]);
-            PardisoDriver solver(complex ? PardisoMatrixType::kComplexSymmetric : PardisoMatrixType::kRealSymmetricIndefinite, 1);
+            PardisoDriver solver(complex ? PardisoMatrixType::kComplexSymmetric
+                                         : PardisoMatrixType::kRealSymmetricIndefinite,
+                                 1);
             const void* values = complex ? static_cast<const void*>(complex_a.data())
                                          : static_cast<const void*>(real_a.data());
             failures[at(t)] += solver.run(12, p.n, values, p.ia.data(), p.ja.data()) != 0;

@@ -65,8 +65,7 @@ public:
         for (int v : p.ia) colptr_.push_back(v - 1);
         for (int v : p.ja) rowind_.push_back(v - 1);
         std::vector<int> perm_in;
-        EXPECT_EQ(nsolverb::platform::nested_dissection(p.n, p.ia.data(), p.ja.data(), perm_in),
-                  0);
+        EXPECT_EQ(nsolverb::platform::nested_dissection(p.n, p.ia.data(), p.ja.data(), perm_in), 0);
         std::vector<int> order(at(p.n));
         for (int i = 0; i < p.n; ++i) order[at(perm_in[at(i)] - 1)] = i;
         cholmod_sparse A = view(nullptr);
@@ -177,8 +176,7 @@ TEST(SupernodalFactor, SolvesAsCholmodsFactorAndADenseSolveForEveryPartition) {
             EXPECT_LT(relative_difference(x, dense), 1e-10);
             // the same factor, to the last bit, from a second factorization
             cholmod_factor* again = an.numeric();
-            ASSERT_EQ(tree.factorize(*again, p.a.data(), 1e-13),
-                      SupernodalFactor::Outcome::kDone);
+            ASSERT_EQ(tree.factorize(*again, p.a.data(), 1e-13), SupernodalFactor::Outcome::kDone);
             EXPECT_TRUE(std::equal(values(L), values(L) + L->xsize, values(again)));
             an.free(again);
             an.free(L);
