@@ -1,6 +1,8 @@
 // Independent sparse products for checking solutions: plain loops over one-based CSR.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <complex>
 #include <vector>
 
@@ -21,6 +23,17 @@ std::vector<T> upper_symmetric_multiply(int n, const std::vector<int>& ia,
 // ||A x - b||_inf / (||A||_inf ||x||_inf + ||b||_inf) from the product y = A x.
 template <class T>
 double relative_residual(const std::vector<T>& y, const T* b, double norm_a, const T* x);
+
+// max |x - ref| / max |ref|, entry by entry: how far a solution is from a reference one.
+template <class T>
+double max_relative_difference(const std::vector<T>& x, const std::vector<T>& ref) {
+    double d = 0.0, r = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        d = std::max(d, static_cast<double>(std::abs(x[i] - ref[i])));
+        r = std::max(r, static_cast<double>(std::abs(ref[i])));
+    }
+    return d / r;
+}
 
 // ||A||_inf of a matrix stored whole, or of a symmetric one given by its upper triangle.
 double csr_norm_inf(int n, const std::vector<int>& ia, const std::vector<double>& a);

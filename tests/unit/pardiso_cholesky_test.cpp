@@ -60,15 +60,6 @@ Vec dense_reference(const Matrix& m, Vec b, int nrhs) {
     return b;
 }
 
-double max_relative_difference(const Vec& x, const Vec& ref) {
-    double d = 0.0, r = 0.0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        d = std::max(d, std::abs(x[i] - ref[i]));
-        r = std::max(r, std::abs(ref[i]));
-    }
-    return d / r;
-}
-
 struct ShiftCase {
     std::string name;
     double sigma_over_first;  // sigma as a multiple of the first eigenvalue
@@ -103,7 +94,7 @@ TEST(PardisoCholesky, PositiveDefiniteByCholeskyIndefiniteByTheFallbackBothAsLap
         if (!c.cholesky) {
             EXPECT_GT(stats->negative_pivots, 0);
         }
-        EXPECT_LT(max_relative_difference(x, dense_reference(m, b, nrhs)), 1e-11);
+        EXPECT_LT(nsolverb::test::max_relative_difference(x, dense_reference(m, b, nrhs)), 1e-11);
         for (int r = 0; r < nrhs; ++r) {
             const Vec xr(x.begin() + r * m.n, x.begin() + (r + 1) * m.n);
             const Vec br(b.begin() + r * m.n, b.begin() + (r + 1) * m.n);

@@ -70,15 +70,6 @@ Vec rhs(const Problem& p, unsigned seed) {
     return b;
 }
 
-double relative_difference(const Vec& x, const Vec& ref) {
-    double d = 0.0, r = 0.0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        d = std::max(d, std::abs(x[i] - ref[i]));
-        r = std::max(r, std::abs(ref[i]));
-    }
-    return d / r;
-}
-
 TEST(PardisoOutOfCore, FactorInFilesGivesTheInCoreSolution) {
     for (int mtype : {PardisoMatrixType::kRealSymmetricIndefinite,
                       PardisoMatrixType::kRealUnsymmetric, PardisoMatrixType::kComplexSymmetric}) {
@@ -121,8 +112,8 @@ TEST(PardisoOutOfCore, FactorInFilesGivesTheInCoreSolution) {
         EXPECT_EQ(b, b1);
         b = b2;
         ASSERT_EQ(ooc.run(33, p.n, nullptr, p.ia.data(), p.ja.data(), 1, b.data(), x2.data()), 0);
-        EXPECT_LT(relative_difference(x1, ref1), 1e-12);
-        EXPECT_LT(relative_difference(x2, ref2), 1e-12);
+        EXPECT_LT(nsolverb::test::max_relative_difference(x1, ref1), 1e-12);
+        EXPECT_LT(nsolverb::test::max_relative_difference(x2, ref2), 1e-12);
         EXPECT_EQ(ooc.release(), 0);
         EXPECT_TRUE(folder.empty());
     }

@@ -40,16 +40,6 @@ std::vector<T> dense_solve(int n, std::vector<T> A, std::vector<T> B, int nrhs) 
     return B;
 }
 
-template <class T>
-double max_relative_difference(const std::vector<T>& x, const std::vector<T>& ref) {
-    double d = 0.0, r = 0.0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        d = std::max(d, std::abs(x[i] - ref[i]));
-        r = std::max(r, std::abs(ref[i]));
-    }
-    return d / r;
-}
-
 using nsolverb::test::random_vector;
 
 // K - sigma M of a small hex grid: indefinite for a sigma inside the spectrum.
@@ -78,7 +68,7 @@ TEST(PardisoSolve, RealSymmetricIndefiniteMatchesADenseSolve) {
         solver.run(13, p.n, a.data(), p.ia.data(), p.ja.data(), nrhs, b_copy.data(), x.data()), 0);
     EXPECT_EQ(b_copy, b);
     const auto ref = dense_solve(p.n, nsolverb::test::dense_symmetric(p.n, p.ia, p.ja, a), b, nrhs);
-    EXPECT_LT(max_relative_difference(x, ref), 1e-11);
+    EXPECT_LT(nsolverb::test::max_relative_difference(x, ref), 1e-11);
     const auto stats = nsolverb::platform::pardiso_statistics(solver.handle());
     ASSERT_TRUE(stats.has_value());
     EXPECT_GT(stats->negative_pivots, 0);  // it is indefinite, and was not called singular
@@ -98,7 +88,7 @@ TEST(PardisoSolve, RealUnsymmetricMatchesADenseSolveOfTheRowWiseMatrix) {
     for (int i = 0; i < m.n; ++i)
         for (int k = m.ia[at(i)] - 1; k < m.ia[at(i + 1)] - 1; ++k)
             A[at(i) + at(m.ja[at(k)] - 1) * at(m.n)] = m.values[at(k)];
-    EXPECT_LT(max_relative_difference(x, dense_solve(m.n, A, b, 1)), 1e-11);
+    EXPECT_LT(nsolverb::test::max_relative_difference(x, dense_solve(m.n, A, b, 1)), 1e-11);
 }
 
 // Complex symmetric means A^T = A (not Hermitian): the stored upper entries stand for the
@@ -120,7 +110,7 @@ TEST(PardisoSolve, ComplexSymmetricMatchesADenseSolveOfTheWholeSymmetricMatrix) 
         solver.run(13, p.n, a.data(), p.ia.data(), p.ja.data(), nrhs, b_copy.data(), x.data()), 0);
     EXPECT_EQ(b_copy, b);
     const auto ref = dense_solve(p.n, nsolverb::test::dense_symmetric(p.n, p.ia, p.ja, a), b, nrhs);
-    EXPECT_LT(max_relative_difference(x, ref), 1e-11);
+    EXPECT_LT(nsolverb::test::max_relative_difference(x, ref), 1e-11);
 }
 
 // Each matrix is exactly singular; the structure is sound.

@@ -134,15 +134,6 @@ private:
     std::vector<int> colptr_, rowind_;
 };
 
-double relative_difference(const Vec& x, const Vec& ref) {
-    double d = 0.0, r = 0.0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        d = std::max(d, std::abs(x[i] - ref[i]));
-        r = std::max(r, std::abs(ref[i]));
-    }
-    return d / r;
-}
-
 Vec dense_solve(const Problem& p, Vec b) {
     auto A = nsolverb::test::dense_symmetric(p.n, p.ia, p.ja, p.a);
     std::vector<int> ipiv(at(p.n));
@@ -172,8 +163,8 @@ TEST(SupernodalFactor, SolvesAsCholmodsFactorAndADenseSolveForEveryPartition) {
             cholmod_factor* L = an.numeric();
             ASSERT_EQ(tree.factorize(*L, p.a.data(), 1e-13), SupernodalFactor::Outcome::kDone);
             const Vec x = an.solve(L, b);
-            EXPECT_LT(relative_difference(x, by_cholmod), 1e-12);
-            EXPECT_LT(relative_difference(x, dense), 1e-10);
+            EXPECT_LT(nsolverb::test::max_relative_difference(x, by_cholmod), 1e-12);
+            EXPECT_LT(nsolverb::test::max_relative_difference(x, dense), 1e-10);
             // the same factor, to the last bit, from a second factorization
             cholmod_factor* again = an.numeric();
             ASSERT_EQ(tree.factorize(*again, p.a.data(), 1e-13), SupernodalFactor::Outcome::kDone);
