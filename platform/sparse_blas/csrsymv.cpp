@@ -15,66 +15,36 @@ inline std::complex<double> times(std::complex<double> a, std::complex<double> b
     return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
 }
 
-// One stored entry (i, j) of row i: its share of y(i) goes into the row's partial sum; an
-// off-diagonal entry also stands for (j, i) and adds a(i,j) x(i) to y(j).
-template <class T>
-inline void entry(int i, int j, T aij, T xi, const T* x, T* y, T& sum) {
-    if (j == i) {
-        sum += times(aij, xi);
-    } else {
-        sum += times(aij, x[j]);
-        y[j] += times(aij, xi);
-    }
-}
-
-// y = A x, A symmetric with its upper triangle stored (any entry (i, j) with j != i also stands
-// for (j, i)). One pass over the stored entries, row by row: the row's own sum is gathered from
-// x, its mirror image is scattered into y. Four partial sums per row break the chain of
-// dependent additions, which otherwise bounds the speed well below the memory's.
-template <class T>
-void upper_symmetric_product(int m, const T* a, const int* ia, const int* ja, const T* x, T* y) {
-    if (m <= 0) return;
-    std::fill_n(y, m, T{});
-    for (int i = 0; i < m; ++i) {
+// Rows first..last-1 of y = A x, A symmetric with its upper triangle stored (any entry (i, j)
+// with j != i also stands for (j, i)). One pass over the rows' stored entries: each row's own
+// sum is gathered from x, its mirror image is scattered into y where it falls among rows
+// first..last-1, into `spill` (zero where untouched) further down; returns the last row of
+// `spill` written, or last - 1 when none. Without kSpill (the whole product, first = 0 and
+// last = m) every mirror image falls in y and the test for it is compiled out: it costs a
+// one-thread product about 12 %. Four partial sums per row break the chain of dependent
+// additions, which otherwise bounds the speed well below the memory's.
+template <bool kSpill, class T>
+int upper_symmetric_rows(int first, int last, const T* a, const int* ia, const int* ja, const T* x,
+                         T* y, T* spill) {
+    std::fill(y + first, y + last, T{});
+    int reach = last - 1;
+    for (int i = first; i < last; ++i) {
         const T xi = x[i];
         T s0{}, s1{}, s2{}, s3{};
         int p = ia[i] - 1;
         const int end = ia[i + 1] - 1;
-        for (; p + 3 < end; p += 4) {
-            entry(i, ja[p] - 1, a[p], xi, x, y, s0);
-            entry(i, ja[p + 1] - 1, a[p + 1], xi, x, y, s1);
-            entry(i, ja[p + 2] - 1, a[p + 2], xi, x, y, s2);
-            entry(i, ja[p + 3] - 1, a[p + 3], xi, x, y, s3);
-        }
-        for (; p < end; ++p) entry(i, ja[p] - 1, a[p], xi, x, y, s0);
-        y[i] += (s0 + s1) + (s2 + s3);
-    }
-}
-
-// Rows first..last-1 of the same product on one of a team's threads: y(first..last-1) are its
-// own, mirror images further down go to `spill` (zero where untouched); returns the last row
-// of `spill` it wrote, or last - 1 when none.
-int upper_symmetric_rows(int first, int last, const double* a, const int* ia, const int* ja,
-                         const double* x, double* y, double* spill) {
-    std::fill(y + first, y + last, 0.0);
-    int reach = last - 1;
-    for (int i = first; i < last; ++i) {
-        const double xi = x[i];
-        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-        int p = ia[i] - 1;
-        const int end = ia[i + 1] - 1;
-        auto add = [&](int q, double& sum) {
+        auto add = [&](int q, T& sum) {
             const int j = ja[q] - 1;
-            const double aij = a[q];
+            const T aij = a[q];
             if (j == i) {
-                sum += aij * xi;
+                sum += times(aij, xi);
                 return;
             }
-            sum += aij * x[j];
-            if (j < last) {
-                y[j] += aij * xi;
+            sum += times(aij, x[j]);
+            if (!kSpill || j < last) {
+                y[j] += times(aij, xi);
             } else {
-                spill[j] += aij * xi;
+                spill[j] += times(aij, xi);
                 reach = std::max(reach, j);
             }
         };
@@ -88,6 +58,12 @@ int upper_symmetric_rows(int first, int last, const double* a, const int* ia, co
         y[i] += (s0 + s1) + (s2 + s3);
     }
     return reach;
+}
+
+// The whole product on one thread.
+template <class T>
+void upper_symmetric_product(int m, const T* a, const int* ia, const int* ja, const T* x, T* y) {
+    if (m > 0) upper_symmetric_rows<false>(0, m, a, ia, ja, x, y, static_cast<T*>(nullptr));
 }
 
 }  // namespace
@@ -119,7 +95,7 @@ void SymmetricProductTeam::multiply(int n, const double* a, const int* ia, const
         const int first = first_row(t), last = first_row(t + 1);
         double* spill = t + 1 < threads ? spill_[static_cast<std::size_t>(t)].data() : nullptr;
         reach[static_cast<std::size_t>(t)] =
-            upper_symmetric_rows(first, last, a, ia, ja, x, y, spill);
+            upper_symmetric_rows<true>(first, last, a, ia, ja, x, y, spill);
     });
     for (int t = 0; t + 1 < threads; ++t) {
         double* spill = spill_[static_cast<std::size_t>(t)].data();
