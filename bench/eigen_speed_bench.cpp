@@ -139,6 +139,21 @@ Pencil pencil_of(const Model& m, Kind kind) {
     return pen;
 }
 
+// A case's call as a host makes it: the pencil, the sizes and the host's arrays for the answer.
+struct HostCall {
+    Pencil pen;
+    int nev, ncv;
+    std::vector<double> d, z;
+    int info = 0, error = 0;
+
+    HostCall(const Model& m, Kind kind, int wanted)
+        : pen(pencil_of(m, kind)),
+          nev(wanted),
+          ncv(ncv_of(wanted, pen.p.n)),
+          d(static_cast<std::size_t>(wanted)),
+          z(static_cast<std::size_t>(wanted) * static_cast<std::size_t>(pen.p.n)) {}
+};
+
 // ---- the child processes
 
 double peak_mb() {
@@ -159,27 +174,24 @@ double resident_mb() {
 }
 
 int child_call(const Model& m, Kind kind, int nev, double sigma) {
-    const Pencil pen = pencil_of(m, kind);
-    const auto& p = pen.p;
-    const int ncv = ncv_of(nev, p.n);
-    std::vector<double> d(static_cast<std::size_t>(nev));
-    std::vector<double> z(static_cast<std::size_t>(nev) * static_cast<std::size_t>(p.n));
-    int info = 0, error = 0;
+    HostCall h(m, kind, nev);
+    const auto& p = h.pen.p;
     const double before = resident_mb();
     const double t0 = bench::now();
     if (kind == Kind::kBuckling)
-        SolveARPACKRealBuckling(&nev, &p.n, pen.S.data(), p.ia.data(), p.ja.data(), p.K.data(),
-                                p.ia.data(), p.ja.data(), &info, &error, &ncv, &sigma, d.data(),
-                                z.data());
+        SolveARPACKRealBuckling(&h.nev, &p.n, h.pen.S.data(), p.ia.data(), p.ja.data(), p.K.data(),
+                                p.ia.data(), p.ja.data(), &h.info, &h.error, &h.ncv, &sigma,
+                                h.d.data(), h.z.data());
     else
-        SolveARPACKReal(&nev, &p.n, pen.S.data(), p.ia.data(), p.ja.data(), p.K.data(), p.ia.data(),
-                        p.ja.data(), &info, &error, &ncv, &sigma, d.data(), z.data());
+        SolveARPACKReal(&h.nev, &p.n, h.pen.S.data(), p.ia.data(), p.ja.data(), p.K.data(),
+                        p.ia.data(), p.ja.data(), &h.info, &h.error, &h.ncv, &sigma, h.d.data(),
+                        h.z.data());
     const double seconds = bench::now() - t0;
     std::printf(
         "n %d\nnnz %d\nseconds %.6f\ninfo %d\nerror %d\npeak_mb %.1f\n"
         "resident_before_mb %.1f\nd",
-        p.n, p.stored_entries(), seconds, info, error, peak_mb(), before);
-    for (double v : d) std::printf(" %.17g", v);
+        p.n, p.stored_entries(), seconds, h.info, h.error, peak_mb(), before);
+    for (double v : h.d) std::printf(" %.17g", v);
     std::printf("\n");
     return 0;
 }
@@ -285,28 +297,25 @@ struct TimedProduct : sparse::SymmetricCsrProduct<double> {
 };
 
 int child_split(const Model& m, Kind kind, int nev, double sigma) {
-    const Pencil pen = pencil_of(m, kind);
-    const auto& p = pen.p;
-    const int ncv = ncv_of(nev, p.n);
-    std::vector<double> d(static_cast<std::size_t>(nev));
-    std::vector<double> z(static_cast<std::size_t>(nev) * static_cast<std::size_t>(p.n));
-    int info = 0, error = 0;
+    HostCall h(m, kind, nev);
+    const auto& p = h.pen.p;
     Split split;
     timed = &split;
     const sparse::CsrView<double> K{&p.n, p.K.data(), p.ia.data(), p.ja.data()};
-    const sparse::CsrView<double> S{&p.n, pen.S.data(), p.ia.data(), p.ja.data()};
+    const sparse::CsrView<double> S{&p.n, h.pen.S.data(), p.ia.data(), p.ja.data()};
     const bool buckling = kind == Kind::kBuckling;
     const double t0 = bench::now();
     sparse_eigen::solve_sparse_eigen<arnoldi::SymmetricArnoldi, TimedFactor, TimedProduct>(
-        buckling ? sparse_eigen::kBuckling : sparse_eigen::kShiftInvert, &nev, pen.S.data(),
-        buckling ? K : S, K, &info, &error, &ncv, &sigma, d.data(), z.data());
+        buckling ? sparse_eigen::kBuckling : sparse_eigen::kShiftInvert, &h.nev, h.pen.S.data(),
+        buckling ? K : S, K, &h.info, &h.error, &h.ncv, &sigma, h.d.data(), h.z.data());
     const double total = bench::now() - t0;
     std::printf(
         "total %.6f\nanalysis %.6f\nfactorization %.6f\nsolves %.6f\nsolve_count %ld\n"
         "products %.6f\nproduct_count %ld\nrest %.6f\ninfo %d\nerror %d\n",
         total, split.analysis, split.factorization, split.solves, split.solve_count, split.products,
         split.product_count,
-        total - split.analysis - split.factorization - split.solves - split.products, info, error);
+        total - split.analysis - split.factorization - split.solves - split.products, h.info,
+        h.error);
     return 0;
 }
 
