@@ -5,7 +5,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <queue>
 
 #include "fortran/fortran.hpp"
 #include "memory/blas_workspace.hpp"
@@ -21,22 +20,8 @@ std::size_t at(std::int64_t k) { return static_cast<std::size_t>(k); }
 // Entries of an m x m update matrix packed by columns, lower triangle.
 std::int64_t packed(std::int64_t m) { return m * (m + 1) / 2; }
 
-struct Node {
-    int first_column, columns, rows;
-    const int* row;  // the supernode's own columns first, then its rows below, ascending
-    double* x;       // rows x columns, column-major
-};
-
-Node node_of(const cholmod_factor& L, int s) {
-    const auto* super = static_cast<const int*>(L.super);
-    const auto* pi = static_cast<const int*>(L.pi);
-    const auto* px = static_cast<const int*>(L.px);
-    return {super[s], super[s + 1] - super[s], pi[s + 1] - pi[s],
-            static_cast<const int*>(L.s) + pi[s], static_cast<double*>(L.x) + px[s]};
-}
-
 // Flops of one front: the diagonal block's Cholesky, the solve below it, the update matrix.
-double flops_of(const Node& sn) {
+double flops_of(const Supernode& sn) {
     const double c = sn.columns, m = sn.rows - sn.columns;
     return c * c * c / 3.0 + m * c * c + m * m * c;
 }
@@ -61,135 +46,74 @@ SupernodalFactor::SupernodalFactor(const cholmod_factor& L, const int* colptr, c
       threads_(std::max(threads, 1)) {
     if (!L.is_super || L.itype != CHOLMOD_INT || nsuper_ < 1) return;
     const auto N = at(n_), S = at(nsuper_);
-    // The supernodal tree: a supernode's parent holds its first row below its columns.
-    std::vector<int> super_of(N);
+    // L's layout as the fronts rely on it: each supernode's own columns first, rows ascending.
     for (int s = 0; s < nsuper_; ++s) {
-        const Node sn = node_of(L, s);
+        const Supernode sn = supernode(L, s);
         if (sn.columns < 1 || sn.rows < sn.columns) return;
-        for (int c = 0; c < sn.columns; ++c) {
+        for (int c = 0; c < sn.columns; ++c)
             if (sn.row[c] != sn.first_column + c) return;
-            super_of[at(sn.first_column + c)] = s;
-        }
         for (int i = 1; i < sn.rows; ++i)
             if (sn.row[i] <= sn.row[i - 1] || sn.row[i] >= n_) return;
     }
-    parent_.assign(S, -1);
-    std::vector<int> count(S + 1, 0);
-    for (int s = 0; s < nsuper_; ++s) {
-        const Node sn = node_of(L, s);
-        if (sn.rows == sn.columns) continue;
-        const int p = super_of[at(sn.row[sn.columns])];
-        if (p <= s) return;  // not a tree in topological order
-        parent_[at(s)] = p;
-        ++count[at(p)];
-    }
-    child_start_.assign(S + 1, 0);
-    for (std::size_t s = 0; s < S; ++s) child_start_[s + 1] = child_start_[s] + count[s];
-    child_.assign(at(child_start_[S]), 0);
-    std::fill(count.begin(), count.end(), 0);
-    for (int s = 0; s < nsuper_; ++s)  // ascending: each supernode's children in order
-        if (const int p = parent_[at(s)]; p >= 0)
-            child_[at(child_start_[at(p)] + count[at(p)]++)] = s;
+    tree_ = supernodal_tree(L);
+    if (!tree_.valid) return;
     // A child's rows below its columns are rows of its parent: its update matrix fits there.
     std::vector<int> mark(N, -1);
     for (int p = 0; p < nsuper_; ++p) {
-        const Node sp = node_of(L, p);
+        const Supernode sp = supernode(L, p);
         for (int i = 0; i < sp.rows; ++i) mark[at(sp.row[i])] = p;
-        for (int k = child_start_[at(p)]; k < child_start_[at(p) + 1]; ++k) {
-            const Node sc = node_of(L, child_[at(k)]);
+        for (int k = tree_.child_start[at(p)]; k < tree_.child_start[at(p) + 1]; ++k) {
+            const Supernode sc = supernode(L, tree_.child[at(k)]);
             for (int i = sc.columns; i < sc.rows; ++i)
                 if (mark[at(sc.row[i])] != p) return;
         }
     }
-    // Subtrees in postorder are ranges of supernodes: checked, as the split relies on it.
-    first_descendant_.resize(S);
-    std::vector<int> size(S, 1);
-    std::vector<double> subtree(S);
-    for (int s = 0; s < nsuper_; ++s) {
-        first_descendant_[at(s)] = s;
-        subtree[at(s)] = flops_of(node_of(L, s));
-    }
-    for (int s = 0; s < nsuper_; ++s) {
-        const int p = parent_[at(s)];
-        if (first_descendant_[at(s)] != s - size[at(s)] + 1) return;
-        if (p < 0) continue;
-        size[at(p)] += size[at(s)];
-        subtree[at(p)] += subtree[at(s)];
-        first_descendant_[at(p)] = std::min(first_descendant_[at(p)], first_descendant_[at(s)]);
-    }
 
-    // Split the largest subtree until none holds more than a share of the flops; the split
-    // supernodes form the top part (one thread: the trees of the forest as they are).
-    std::vector<int> roots;
-    std::vector<char> in_top(S, 0);
-    {
-        auto larger = [&](int a, int b) { return subtree[at(a)] < subtree[at(b)]; };
-        std::priority_queue<int, std::vector<int>, decltype(larger)> open(larger);
-        double total = 0.0;
-        for (int s = 0; s < nsuper_; ++s)
-            if (parent_[at(s)] < 0) {
-                open.push(s);
-                total += subtree[at(s)];
-            }
-        const double share = total / (4.0 * threads_);
-        while (threads_ > 1 && !open.empty() && subtree[at(open.top())] > share &&
-               child_start_[at(open.top())] < child_start_[at(open.top()) + 1]) {
-            const int s = open.top();
-            open.pop();
-            in_top[at(s)] = 1;
-            for (int k = child_start_[at(s)]; k < child_start_[at(s) + 1]; ++k)
-                open.push(child_[at(k)]);
-        }
-        for (; !open.empty(); open.pop()) roots.push_back(open.top());  // largest first
-    }
-    if (roots.empty() || (threads_ > 1 && roots.size() < 2)) return;
-    // the subtrees to the least loaded list, largest first
-    std::vector<double> load(at(threads_), 0.0);
-    lists_.assign(at(threads_), {});
-    for (int r : roots) {
-        const auto t = at(std::min_element(load.begin(), load.end()) - load.begin());
-        load[t] += subtree[at(r)];
-        lists_[t].push_back(r);
-    }
-    for (auto& list : lists_) std::sort(list.begin(), list.end());
+    // The subtrees by flops (one thread: the trees of the forest as they are).
+    std::vector<double> flops(S);
+    for (int s = 0; s < nsuper_; ++s) flops[at(s)] = flops_of(supernode(L, s));
+    const TreeCut cut = cut_tree(tree_, flops, threads_);
+    if (cut.subtrees == 0 || (threads_ > 1 && cut.subtrees < 2)) return;
+    lists_ = cut.roots;
     while (!lists_.empty() && lists_.back().empty()) lists_.pop_back();
     for (int s = 0; s < nsuper_; ++s)
-        if (in_top[at(s)]) top_.push_back(s);
+        if (cut.in_top[at(s)]) top_.push_back(s);
 
     // The work arrays a factorization needs: per subtree, its largest front and the most
     // update matrices it holds at once; for the top part, the subtrees' update matrices and
     // those of the top part's supernodes until their parents have taken them.
     subtree_buffers_.assign(S, {});
-    for (int r : roots) {
-        Buffers& b = subtree_buffers_[at(r)];
-        std::vector<std::int64_t> held;  // the stack, by sizes
-        std::int64_t stacked = 0;
-        for (int d = first_descendant_[at(r)]; d <= r; ++d) {
-            const Node sn = node_of(L, d);
-            const std::int64_t m = sn.rows - sn.columns;
-            b.front = std::max(b.front, m * m);
-            b.longest = std::max(b.longest, child_update_rows_of(L, d));
-            for (int k = child_start_[at(d)]; k < child_start_[at(d) + 1]; ++k) {
-                stacked -= held.back();
-                held.pop_back();
+    for (const auto& list : lists_)
+        for (int r : list) {
+            Buffers& b = subtree_buffers_[at(r)];
+            std::vector<std::int64_t> held;  // the stack, by sizes
+            std::int64_t stacked = 0;
+            for (int d = tree_.first_descendant[at(r)]; d <= r; ++d) {
+                const Supernode sn = supernode(L, d);
+                const std::int64_t m = sn.rows - sn.columns;
+                b.front = std::max(b.front, m * m);
+                b.longest = std::max(b.longest, child_update_rows_of(L, d));
+                for (int k = tree_.child_start[at(d)]; k < tree_.child_start[at(d) + 1]; ++k) {
+                    stacked -= held.back();
+                    held.pop_back();
+                }
+                if (d == r) break;
+                held.push_back(packed(m));
+                stacked += packed(m);
+                b.stack = std::max(b.stack, stacked);
             }
-            if (d == r) break;
-            held.push_back(packed(m));
-            stacked += packed(m);
-            b.stack = std::max(b.stack, stacked);
+            roots_cb_ += packed(supernode(L, r).rows - supernode(L, r).columns);
         }
-        roots_cb_ += packed(node_of(L, r).rows - node_of(L, r).columns);
-    }
     std::int64_t alive = roots_cb_;
     top_peak_ = alive;
     for (int s : top_) {
-        const Node sn = node_of(L, s);
+        const Supernode sn = supernode(L, s);
         const std::int64_t m = sn.rows - sn.columns;
         top_front_ = std::max(top_front_, m * m);
         alive += packed(m);
         top_peak_ = std::max(top_peak_, alive);
-        for (int k = child_start_[at(s)]; k < child_start_[at(s) + 1]; ++k) {
-            const Node sc = node_of(L, child_[at(k)]);
+        for (int k = tree_.child_start[at(s)]; k < tree_.child_start[at(s) + 1]; ++k) {
+            const Supernode sc = supernode(L, tree_.child[at(k)]);
             alive -= packed(sc.rows - sc.columns);
         }
     }
@@ -219,7 +143,7 @@ SupernodalFactor::SupernodalFactor(const cholmod_factor& L, const int* colptr, c
         }
     // ... and within the rows of that column's supernode
     for (int s = 0; s < nsuper_; ++s) {
-        const Node sn = node_of(L, s);
+        const Supernode sn = supernode(L, s);
         for (int i = 0; i < sn.rows; ++i) mark[at(sn.row[i])] = nsuper_ + s;
         for (int j = sn.first_column; j < sn.first_column + sn.columns; ++j)
             for (int k = a_start_[at(j)]; k < a_start_[at(j) + 1]; ++k)
@@ -236,8 +160,8 @@ bool SupernodalFactor::in_top_part(const cholmod_factor& L, int j) const {
 
 int SupernodalFactor::child_update_rows_of(const cholmod_factor& L, int s) const {
     int rows = 0;
-    for (int k = child_start_[at(s)]; k < child_start_[at(s) + 1]; ++k) {
-        const Node ch = node_of(L, child_[at(k)]);
+    for (int k = tree_.child_start[at(s)]; k < tree_.child_start[at(s) + 1]; ++k) {
+        const Supernode ch = supernode(L, tree_.child[at(k)]);
         rows += ch.rows - ch.columns;
     }
     return rows;
@@ -290,7 +214,7 @@ std::vector<int> column_ranges(int r, int parts) {
 void SupernodalFactor::assemble(const cholmod_factor& L, int s, const double* a, const int* map,
                                 const double* const* child_cb, const int* const* child_rel,
                                 double* U, int lo, int hi) const {
-    const Node sn = node_of(L, s);
+    const Supernode sn = supernode(L, s);
     const int c = sn.columns, r = sn.rows, m = r - c;
     double* x = sn.x;
     for (int j = lo; j < hi; ++j) {
@@ -311,13 +235,13 @@ void SupernodalFactor::assemble(const cholmod_factor& L, int s, const double* a,
     }
     // the children's update matrices, children in ascending order; the columns of a child
     // that fall in lo..hi-1 are a range, as its rows are ascending in the front too
-    for (int k = child_start_[at(s)]; k < child_start_[at(s) + 1]; ++k) {
-        const Node ch = node_of(L, child_[at(k)]);
+    for (int k = tree_.child_start[at(s)]; k < tree_.child_start[at(s) + 1]; ++k) {
+        const Supernode ch = supernode(L, tree_.child[at(k)]);
         const std::int64_t mc = ch.rows - ch.columns;
-        const int* rel = child_rel[k - child_start_[at(s)]];
+        const int* rel = child_rel[k - tree_.child_start[at(s)]];
         const auto j0 = std::lower_bound(rel, rel + mc, lo) - rel;
         const auto j1 = std::lower_bound(rel + j0, rel + mc, hi) - rel;
-        const double* src = child_cb[k - child_start_[at(s)]] + j0 * mc - j0 * (j0 - 1) / 2;
+        const double* src = child_cb[k - tree_.child_start[at(s)]] + j0 * mc - j0 * (j0 - 1) / 2;
         for (std::int64_t jj = j0; jj < j1; ++jj) {
             const int lj = rel[jj];
             double* dst = lj < c ? x + static_cast<std::int64_t>(lj) * r
@@ -330,7 +254,7 @@ void SupernodalFactor::assemble(const cholmod_factor& L, int s, const double* a,
 
 bool SupernodalFactor::factor_front(const cholmod_factor& L, int s, const double* a, double ratio,
                                     double* U) const {
-    const Node sn = node_of(L, s);
+    const Supernode sn = supernode(L, s);
     const int c = sn.columns, r = sn.rows, m = r - c;
     double* x = sn.x;
     int info = 0;
@@ -364,16 +288,16 @@ void pack(const double* U, std::int64_t m, double* cb, std::int64_t lo, std::int
 
 void SupernodalFactor::child_rows(const cholmod_factor& L, int s, const int* map, int* rel,
                                   const int** child_rel) const {
-    for (int k = child_start_[at(s)]; k < child_start_[at(s) + 1]; ++k) {
-        const Node ch = node_of(L, child_[at(k)]);
-        child_rel[k - child_start_[at(s)]] = rel;
+    for (int k = tree_.child_start[at(s)]; k < tree_.child_start[at(s) + 1]; ++k) {
+        const Supernode ch = supernode(L, tree_.child[at(k)]);
+        child_rel[k - tree_.child_start[at(s)]] = rel;
         for (int t = ch.columns; t < ch.rows; ++t) *rel++ = map[ch.row[t]];
     }
 }
 
 bool SupernodalFactor::factor_node(const cholmod_factor& L, int s, const double* a, double ratio,
                                    Workspace& w, const double* const* child_cb, double* cb) const {
-    const Node sn = node_of(L, s);
+    const Supernode sn = supernode(L, s);
     int* map = w.map.get();
     for (int i = 0; i < sn.rows; ++i) map[sn.row[i]] = i;
     child_rows(L, s, map, w.rel.get(), w.child_rel.get());
@@ -390,9 +314,9 @@ bool SupernodalFactor::run_subtrees(const cholmod_factor& L, const double* a, do
     for (int r : lists_[at(list)]) {
         std::size_t top = 0;  // update matrices on the stack
         std::int64_t used = 0;
-        for (int d = first_descendant_[at(r)]; d <= r; ++d) {
+        for (int d = tree_.first_descendant[at(r)]; d <= r; ++d) {
             if (failed.load(std::memory_order_relaxed)) return true;  // another thread's
-            const int children = child_start_[at(d) + 1] - child_start_[at(d)];
+            const int children = tree_.child_start[at(d) + 1] - tree_.child_start[at(d)];
             for (int k = 0; k < children; ++k)
                 w.children[at(k)] = w.stack.get() + w.entry[top - at(children) + at(k)];
             const std::int64_t base = children > 0 ? w.entry[top - at(children)] : used;
@@ -400,7 +324,7 @@ bool SupernodalFactor::run_subtrees(const cholmod_factor& L, const double* a, do
             if (!factor_node(L, d, a, ratio, w, w.children.get(), cb)) return false;
             top -= at(children);
             if (d == r) break;
-            const Node sn = node_of(L, d);
+            const Supernode sn = supernode(L, d);
             w.entry[top++] = base;
             used = base + packed(sn.rows - sn.columns);
         }
@@ -419,14 +343,15 @@ SupernodalFactor::Outcome SupernodalFactor::factorize(cholmod_factor& L, const d
         std::vector<double*> cb_of(S, nullptr);
         for (const auto& list : lists_)
             for (int r : list) {
-                const Node sn = node_of(L, r);
+                const Supernode sn = supernode(L, r);
                 if (sn.rows == sn.columns) continue;
                 block[at(r)].reset(new double[at(packed(sn.rows - sn.columns))]);
                 cb_of[at(r)] = block[at(r)].get();
             }
         int max_children = 0;
         for (int s = 0; s < nsuper_; ++s)
-            max_children = std::max(max_children, child_start_[at(s) + 1] - child_start_[at(s)]);
+            max_children =
+                std::max(max_children, tree_.child_start[at(s) + 1] - tree_.child_start[at(s)]);
         auto make_workspace = [&](const Buffers& b, std::int64_t nodes) {
             // not initialised: each thread touches its own pages first
             Workspace w;
@@ -457,7 +382,8 @@ SupernodalFactor::Outcome SupernodalFactor::factorize(cholmod_factor& L, const d
                     b.stack = std::max(b.stack, bl.stack);
                     b.longest = std::max(b.longest, bl.longest);
                     for (int r : lists_[at(l)])
-                        nodes = std::max<std::int64_t>(nodes, r - first_descendant_[at(r)] + 1);
+                        nodes =
+                            std::max<std::int64_t>(nodes, r - tree_.first_descendant[at(r)] + 1);
                 }
                 ws.push_back(make_workspace(b, nodes));
             }
@@ -481,14 +407,14 @@ SupernodalFactor::Outcome SupernodalFactor::factorize(cholmod_factor& L, const d
         for (int s : top_) tb.longest = std::max(tb.longest, child_update_rows_of(L, s));
         Workspace w = make_workspace(tb, 0);
         for (int s : top_) {
-            const Node sn = node_of(L, s);
+            const Supernode sn = supernode(L, s);
             const int m = sn.rows - sn.columns;
             if (m > 0) {
                 block[at(s)].reset(new double[at(packed(m))]);
                 cb_of[at(s)] = block[at(s)].get();
             }
-            for (int k = child_start_[at(s)]; k < child_start_[at(s) + 1]; ++k)
-                w.children[at(k - child_start_[at(s)])] = cb_of[at(child_[at(k)])];
+            for (int k = tree_.child_start[at(s)]; k < tree_.child_start[at(s) + 1]; ++k)
+                w.children[at(k - tree_.child_start[at(s)])] = cb_of[at(tree_.child[at(k)])];
             for (int i = 0; i < sn.rows; ++i) w.map[at(sn.row[i])] = i;
             child_rows(L, s, w.map.get(), w.rel.get(), w.child_rel.get());
             // The assembly and the packing read and write memory only: on a team of their
@@ -508,9 +434,9 @@ SupernodalFactor::Outcome SupernodalFactor::factorize(cholmod_factor& L, const d
                     pack(w.front.get(), m, cb_of[at(s)], update[at(p)], update[at(p) + 1]);
                 });
             }
-            for (int k = child_start_[at(s)]; k < child_start_[at(s) + 1]; ++k) {
-                block[at(child_[at(k)])].reset();
-                cb_of[at(child_[at(k)])] = nullptr;
+            for (int k = tree_.child_start[at(s)]; k < tree_.child_start[at(s) + 1]; ++k) {
+                block[at(tree_.child[at(k)])].reset();
+                cb_of[at(tree_.child[at(k)])] = nullptr;
             }
         }
         return Outcome::kDone;

@@ -28,6 +28,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "supernodal_tree.hpp"
+
 namespace nsolverb::platform {
 
 class SupernodalFactor {
@@ -82,9 +84,7 @@ private:
 
     int n_ = 0, nsuper_ = 0, threads_ = 1;
     bool usable_ = false;
-    // the supernodal tree
-    std::vector<int> parent_, child_start_, child_;  // children of s: child_[child_start_[s]..]
-    std::vector<int> first_descendant_;
+    SupernodalTree tree_;
     // the subtrees: lists of roots, one list per part, each root's nodes first_descendant..root
     std::vector<std::vector<int>> lists_;
     std::vector<int> top_;                  // ascending

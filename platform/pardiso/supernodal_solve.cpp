@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <queue>
 
 #include "fortran/fortran.hpp"
 #include "threads/thread_team.hpp"
@@ -11,21 +10,6 @@ namespace nsolverb::platform {
 namespace {
 
 std::size_t at(int k) { return static_cast<std::size_t>(k); }
-
-// The parts of one supernode of CHOLMOD's factor.
-struct Supernode {
-    int first_column, columns, rows;
-    const int* row;   // rows indices, the supernode's own columns first
-    const double* x;  // rows x columns, column-major
-};
-
-Supernode supernode(const cholmod_factor& L, int s) {
-    const auto* super = static_cast<const int*>(L.super);
-    const auto* pi = static_cast<const int*>(L.pi);
-    const auto* px = static_cast<const int*>(L.px);
-    return {super[s], super[s + 1] - super[s], pi[s + 1] - pi[s],
-            static_cast<const int*>(L.s) + pi[s], static_cast<const double*>(L.x) + px[s]};
-}
 
 // Forward step of one supernode with plain loops: w = the supernode's values of v, solved with
 // its diagonal block; w's remaining rows receive -L21 w (for the caller to scatter).
@@ -104,77 +88,30 @@ int SupernodalSolve::threads_for(const cholmod_factor& L, int threads) {
 SupernodalSolve::SupernodalSolve(const cholmod_factor& L, int threads) : threads_(threads) {
     const int nsuper = static_cast<int>(L.nsuper);
     if (!L.is_super || nsuper < 2 || threads < 2) return;
-    // the supernodal tree: a supernode's parent holds its first off-diagonal row
-    std::vector<int> super_of(L.n), parent(at(nsuper), -1);
+    const SupernodalTree tree = supernodal_tree(L);
+    if (!tree.valid) return;
     std::vector<double> work(at(nsuper), 0.0);
     for (int s = 0; s < nsuper; ++s) {
         const Supernode sn = supernode(L, s);
-        for (int c = 0; c < sn.columns; ++c) super_of[at(sn.first_column + c)] = s;
         work[at(s)] = static_cast<double>(sn.rows) * sn.columns;
         longest_ = std::max(longest_, static_cast<std::size_t>(sn.rows));
     }
-    std::vector<std::vector<int>> children(at(nsuper));
-    std::vector<int> first_descendant(at(nsuper));
-    for (int s = 0; s < nsuper; ++s) {
-        first_descendant[at(s)] = s;
-        const Supernode sn = supernode(L, s);
-        if (sn.rows > sn.columns) {
-            parent[at(s)] = super_of[at(sn.row[sn.columns])];
-            if (parent[at(s)] <= s) return;  // not a tree in topological order
-            children[at(parent[at(s)])].push_back(s);
-        }
-    }
-    std::vector<double> subtree(work);
-    for (int s = 0; s < nsuper; ++s)
-        if (parent[at(s)] >= 0) {
-            subtree[at(parent[at(s)])] += subtree[at(s)];
-            first_descendant[at(parent[at(s)])] =
-                std::min(first_descendant[at(parent[at(s)])], first_descendant[at(s)]);
-        }
-    double total = 0.0;
-    for (int s = 0; s < nsuper; ++s)
-        if (parent[at(s)] < 0) total += subtree[at(s)];
-    // subtrees in postorder are ranges of supernodes: checked, as the split relies on it
-    std::vector<int> count(at(nsuper), 1);
-    for (int s = 0; s < nsuper; ++s) {
-        if (s - first_descendant[at(s)] + 1 != count[at(s)]) return;
-        if (parent[at(s)] >= 0) count[at(parent[at(s)])] += count[at(s)];
-    }
-
-    // Split the largest subtree until none holds more than a share of the work; the split
-    // supernodes form the top part.
-    auto larger = [&](int a, int b) { return subtree[at(a)] < subtree[at(b)]; };
-    std::priority_queue<int, std::vector<int>, decltype(larger)> open(larger);
-    for (int s = 0; s < nsuper; ++s)
-        if (parent[at(s)] < 0) open.push(s);
-    const double share = total / (4.0 * threads);
-    std::vector<char> in_top(at(nsuper), 0);
-    while (!open.empty() && subtree[at(open.top())] > share && !children[at(open.top())].empty()) {
-        const int s = open.top();
-        open.pop();
-        in_top[at(s)] = 1;
-        for (int c : children[at(s)]) open.push(c);
-    }
-    std::vector<int> roots;
-    for (; !open.empty(); open.pop()) roots.push_back(open.top());  // largest first
-    // the subtrees to the least loaded thread, largest first
-    std::vector<double> load(at(threads), 0.0);
+    // the subtrees by the entries they read; each thread's supernodes in ascending order
+    const TreeCut cut = cut_tree(tree, work, threads);
     nodes_of_thread_.assign(at(threads), {});
     own_end_.assign(at(nsuper), 0);
-    for (int r : roots) {
-        const auto t =
-            static_cast<std::size_t>(std::min_element(load.begin(), load.end()) - load.begin());
-        load[t] += subtree[at(r)];
-        const Supernode root = supernode(L, r);
-        for (int d = first_descendant[at(r)]; d <= r; ++d) {
-            nodes_of_thread_[t].push_back(d);
-            own_end_[at(d)] = root.first_column + root.columns;
+    for (std::size_t t = 0; t < cut.roots.size(); ++t)
+        for (int r : cut.roots[t]) {
+            const Supernode root = supernode(L, r);
+            for (int d = tree.first_descendant[at(r)]; d <= r; ++d) {
+                nodes_of_thread_[t].push_back(d);
+                own_end_[at(d)] = root.first_column + root.columns;
+            }
         }
-    }
     for (auto& nodes : nodes_of_thread_) std::sort(nodes.begin(), nodes.end());
     top_slot_.assign(L.n, -1);
     for (int s = 0; s < nsuper; ++s)
-        if (in_top[at(s)]) {
+        if (cut.in_top[at(s)]) {
             top_.push_back(s);
             const Supernode sn = supernode(L, s);
             for (int c = 0; c < sn.columns; ++c) {
@@ -182,7 +119,7 @@ SupernodalSolve::SupernodalSolve(const cholmod_factor& L, int threads) : threads
                 top_columns_.push_back(sn.first_column + c);
             }
         }
-    usable_ = !roots.empty();
+    usable_ = cut.subtrees > 0;
 }
 
 void SupernodalSolve::forward_subtrees(const cholmod_factor& L, double* v, int thread,

@@ -21,6 +21,8 @@
 
 #include <vector>
 
+#include "supernodal_tree.hpp"
+
 namespace nsolverb::platform {
 
 class SupernodalSolve {
